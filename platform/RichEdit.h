@@ -1,0 +1,90 @@
+#pragma once
+// The rich-text editor of the messages: a QTextEdit that speaks RTF and offers
+// the operations the window relies on. Positions (SelStart, SelLength,
+// FindText) count a paragraph break as one character; Text() joins the
+// paragraphs with CR LF.
+#include <QByteArray>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextEdit>
+
+class TRichEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TRichEdit(QWidget *parent = nullptr);
+
+    // --- Plain text -----------------------------------------------------
+    // The whole plain text: paragraphs joined by CR LF, a soft line break
+    // written as a vertical tab (U+000B); every other character as stored.
+    QString Text() const;
+    // Replaces the document with plain text ("" empties it).
+    void SetText(const QString &text);
+    // The first display line (the part of the first paragraph that fits on
+    // the first wrapped line), without its line break.
+    QString FirstLine() const;
+    // Lines.Clear: empties the document.
+    void Clear();
+
+    // --- Files and streams ------------------------------------------------
+    // Replace the document: RTF, otherwise plain text (UTF-16 or UTF-8 by
+    // byte-order mark, else valid UTF-8, else Windows-1252). Raises EError
+    // "Erreur au chargement du flux" when nothing can be read, EFileError
+    // ("Impossible d'ouvrir le fichier ...") when the file cannot be opened.
+    // Afterwards the length limit is lifted.
+    void LoadFromFile(const QString &path);
+    void LoadFromStream(const QByteArray &data);
+    // Write the whole document as RTF. SaveToFile replaces the file
+    // atomically and raises EFileError ("Impossible de créer le fichier ...").
+    void SaveToFile(const QString &path) const;
+    QByteArray SaveToStream() const;
+    // EM_STREAMIN with SF_RTF|SFF_SELECTION: the RTF replaces the selection,
+    // formatting included. Returns false (nothing changed) when it cannot be
+    // read.
+    bool StreamIn(const QByteArray &rtf);
+
+    // --- Limits and redrawing -------------------------------------------
+    int MaxLength() const { return m_maxLength; } // 0: no limit
+    void SetMaxLength(int length) { m_maxLength = length; }
+    void BeginUpdate();
+    void EndUpdate();
+
+    // --- Selection --------------------------------------------------------
+    int SelStart() const;
+    void SetSelStart(int position);   // caret at position, nothing selected
+    int SelLength() const;
+    void SetSelLength(int length);    // extends from the caret, scrolled into view
+    QString SelText() const;          // selected plain text (CR LF between paragraphs)
+    void SetSelText(const QString &text); // replaces the selection; CR LF / LF start paragraphs
+    int FindText(const QString &text) const; // case-insensitive, -1 when absent
+    void SelectAllText();
+
+    // --- Character styles of the selection --------------------------------
+    bool SelBold() const;
+    bool SelItalic() const;
+    bool SelUnderline() const;
+    bool SelStrikeOut() const;
+    void SetSelBold(bool on);
+    void SetSelItalic(bool on);
+    void SetSelUnderline(bool on);
+    void SetSelStrikeOut(bool on);
+    // Removes bold, italic, underline and strike-out; colours, fonts, sizes stay.
+    void ClearSelStyles();
+
+    // --- Paragraphs of the selection ----------------------------------------
+    Qt::Alignment ParaAlignment() const;
+    void SetParaAlignment(Qt::Alignment alignment);
+    bool ParaBullet() const;
+    void SetParaBullet(bool on);
+
+    // --- Default font -------------------------------------------------------
+    int FontSize() const;             // default size in points
+    void SetFontSize(int points);
+    QString FontName() const;
+    void SetFontName(const QString &family);
+    // The default character format: face, size, black text.
+    QTextCharFormat DefaultCharFormat() const;
+
+private:
+    int m_maxLength = 0;
+    int m_updateDepth = 0;
+};

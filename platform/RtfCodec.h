@@ -1,0 +1,22 @@
+#pragma once
+// Our RTF reader and writer on QTextDocument.
+#include <QByteArray>
+#include <QTextCharFormat>
+
+class QTextCursor;
+class QTextDocument;
+
+namespace Rtf {
+
+// True when the data starts like an RTF document ("{\rtf", leading blanks allowed).
+bool LooksLikeRtf(const QByteArray &data);
+
+// Reads an RTF document and inserts its content at the cursor, replacing the
+// cursor's selection. Text with no explicit formatting takes defaultFormat.
+// Returns false, leaving the document unchanged, when the data is not RTF.
+bool Read(const QByteArray &data, QTextCursor &cursor, const QTextCharFormat &defaultFormat);
+
+// Writes the whole document as RichEdit-style RTF.
+QByteArray Write(const QTextDocument &document, const QTextCharFormat &defaultFormat);
+
+} // namespace Rtf
