@@ -1,9 +1,653 @@
+// Building the main window: its regions, commands and menus.
 #include "ui/Unit1.h"
+
+#include "lib/kx32_ini.h"
+#include "platform/Application.h"
+#include "platform/FileListBox.h"
+#include "platform/NumberListBox.h"
+#include "platform/RichEdit.h"
+#include "platform/SimpleCombo.h"
+#include "platform/TrayIcon.h"
+#include "platform/WebView.h"
+#include "platform/Widgets.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont tahoma(int points = 8)
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSize(points);
+    return f;
+}
+
+QFont tahomaPixels(int pixels, bool bold)
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QWidget *panel(const char *name, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QBoxLayout *tight(QBoxLayout *layout)
+{
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+} // namespace
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Causelin ***{:- 1.0.12"));
+    setWindowTitle(QLatin1String(DesignCaption));
+    setWindowIcon(CauselinIcon());
+    setFont(tahoma(8));
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+
+    buildCommands();
+    buildRegions();
+    buildMenus();
     resize(741, 506);
+    m_normalGeometry = geometry();
+
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    qApp->removeEventFilter(this);
+}
+
+QAction *TForm1::command(const char *name, const QString &category, const QString &caption,
+                         const QKeySequence &shortcut, const QString &hint)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    a->setProperty("category", category);
+    a->setProperty("key", shortcut);
+    a->setShortcut(shortcut);
+    // Keys are routed by the window itself (the same key may mean different
+    // commands depending on the focus); the menus only show them.
+    a->setShortcutContext(Qt::WidgetShortcut);
+    if (!hint.isEmpty()) {
+        a->setToolTip(hint.section(QLatin1Char('|'), 0, 0));
+        a->setStatusTip(hint.section(QLatin1Char('|'), 1));
+    }
+    ActionList1 << a;
+    return a;
+}
+
+QAction *TForm1::menuItem(QObject *owner, const char *name, const QString &caption, const QKeySequence &shortcut)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    a->setProperty("key", shortcut);
+    a->setShortcut(shortcut);
+    a->setShortcutContext(Qt::WidgetShortcut);
+    return a;
+}
+
+void TForm1::buildCommands()
+{
+    const QString BTN = QStringLiteral("BTN");
+    INI_SAVE = command("INI_SAVE", QStringLiteral("ini"), QStringLiteral("Enregistrer la configuration"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    INI_GET = command("INI_GET", QStringLiteral("ini"), QStringLiteral("INI_GET"));
+    btn_saveAS = command("btn_saveAS", BTN, QStringLiteral("Enregistrer le message sous ..."), QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("Sauver le message"));
+    BTN_NEW = command("BTN_NEW", BTN, QStringLiteral("&Nouveau"), QKeySequence(Qt::CTRL | Qt::Key_N), QStringLiteral("Nouveau CTRL+N"));
+    FichierFileExit1 = command("FichierFileExit1", QStringLiteral("Fichier"), QStringLiteral("&Quitter"), QKeySequence(), QStringLiteral("Quitter|Quitte l'application"));
+    BTN_COPY = command("BTN_COPY", BTN, QStringLiteral("Copier"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QStringLiteral("Copier dans le presse papier"));
+    Afficher = command("Afficher", QStringLiteral("AFFICHER"), QStringLiteral("Afficher"));
+    RV = command("RV", BTN, QStringLiteral("Insérer"));
+    EditionEditCut1 = command("EditionEditCut1", QStringLiteral("Edition"), QStringLiteral("Co&uper"), QKeySequence(Qt::CTRL | Qt::Key_X), QStringLiteral("Couper|Coupe la sélection et la place dans le Presse-papiers"));
+    EditionEditCopy1 = command("EditionEditCopy1", QStringLiteral("Edition"), QStringLiteral("C&opier"), QKeySequence(Qt::CTRL | Qt::Key_C), QStringLiteral("Copier|Copie la sélection et la place dans le Presse-papiers"));
+    EditionEditPaste1 = command("EditionEditPaste1", QStringLiteral("Edition"), QStringLiteral("Co&ller"), QKeySequence(Qt::CTRL | Qt::Key_V), QStringLiteral("Coller|Insère le contenu du Presse-papiers"));
+    EditionEditSelectAll1 = command("EditionEditSelectAll1", QStringLiteral("Edition"), QStringLiteral("&Tout sélectionner"), QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("Tout sélectionner|Sélectionne l'intégralité du document"));
+    FormatRichEditBold1 = command("FormatRichEditBold1", QStringLiteral("Format"), QStringLiteral("&Gras"), QKeySequence(Qt::CTRL | Qt::Key_B), QStringLiteral("Gras"));
+    FormatRichEditItalic1 = command("FormatRichEditItalic1", QStringLiteral("Format"), QStringLiteral("Itali&que"), QKeySequence(Qt::CTRL | Qt::Key_I), QStringLiteral("Italique"));
+    FormatRichEditUnderline1 = command("FormatRichEditUnderline1", QStringLiteral("Format"), QStringLiteral("Sou&ligné"), QKeySequence(Qt::CTRL | Qt::Key_U), QStringLiteral("Souligné"));
+    FormatRichEditStrikeOut1 = command("FormatRichEditStrikeOut1", QStringLiteral("Format"), QStringLiteral("&Barré"), QKeySequence(), QStringLiteral("Barré"));
+    FormatRichEditBullets1 = command("FormatRichEditBullets1", QStringLiteral("Format"), QStringLiteral("&Puces"), QKeySequence(), QStringLiteral("Puces|Insère une puce sur la ligne en cours"));
+    FormatRichEditAlignLeft1 = command("FormatRichEditAlignLeft1", QStringLiteral("Format"), QStringLiteral("Aligner à gauc&he"), QKeySequence(), QStringLiteral("Aligner à gauche|Aligne le texte sur l'indentation de gauche"));
+    FormatRichEditAlignRight1 = command("FormatRichEditAlignRight1", QStringLiteral("Format"), QStringLiteral("Aligner à &droite"), QKeySequence(), QStringLiteral("Aligner à droite|Aligne le texte sur l'indentation de droite"));
+    FormatRichEditAlignCenter1 = command("FormatRichEditAlignCenter1", QStringLiteral("Format"), QStringLiteral("Ce&ntrer"), QKeySequence(), QStringLiteral("Centrer|Centrer le texte entre les marges"));
+    AfficherMINI = command("AfficherMINI", QStringLiteral("AFFICHER"), QStringLiteral("Mini"));
+    AfficherMAXI = command("AfficherMAXI", QStringLiteral("AFFICHER"), QStringLiteral("Maxi"));
+    PointeInsertion = command("PointeInsertion", QStringLiteral("INSERTION"), QStringLiteral("PointeInsertion"));
+    RVSuivant = command("RVSuivant", BTN, QStringLiteral("RV Suivant"));
+    InsertionTexte = command("InsertionTexte", QStringLiteral("INSERTION"), QStringLiteral("InsertionTexte"));
+    InsertionExpression = command("InsertionExpression", QStringLiteral("INSERTION"), QStringLiteral("InsertionExpression"));
+    BTN_SAVE = command("BTN_SAVE", BTN, QStringLiteral("Sauver"), QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("Enregistrer le message CTRL+S"));
+    InsertNumero = command("InsertNumero", QStringLiteral("INSERTION"), QStringLiteral("Insérer le contenu du fichier dans le message en cours"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    AjouteNumero = command("AjouteNumero", QStringLiteral("INSERTION"), QStringLiteral("Ajouter le contenu du fichier à la fin du message en cours"));
+    AddLISTE = command("AddLISTE", BTN, QStringLiteral("AddLISTE"));
+
+    for (QAction *a : {FormatRichEditBold1, FormatRichEditItalic1, FormatRichEditUnderline1, FormatRichEditStrikeOut1,
+                       FormatRichEditBullets1, FormatRichEditAlignLeft1, FormatRichEditAlignRight1,
+                       FormatRichEditAlignCenter1, AfficherMINI, AfficherMAXI})
+        a->setCheckable(true);
+    auto *modes = new QActionGroup(this);
+    modes->addAction(AfficherMINI);
+    modes->addAction(AfficherMAXI);
+    AfficherMAXI->setChecked(true);
+
+    // The option items, in the order their marks are saved.
+    chk_ReadOnly = menuItem(this, "chk_ReadOnly", QStringLiteral("Verrouiller/Déverrouiller (Lecture Seule)"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    chk_ReadOnly->setToolTip(QStringLiteral("Protection en écriture"));
+    chk_STAYONTOP = menuItem(this, "chk_STAYONTOP", QStringLiteral("En avant"), QKeySequence(Qt::ALT | Qt::Key_A));
+    chk_AGENDA = menuItem(this, "chk_AGENDA", QStringLiteral("Agenda"));
+    chk_AGENDA->setToolTip(QStringLiteral("Montrer/cacher le paneau agenda"));
+    chk_LISTES = menuItem(this, "chk_LISTES", QStringLiteral("Listes de phrases"));
+    chk_BARRE = menuItem(this, "chk_BARRE", QStringLiteral("Barre status"));
+    chk_AutoCopy = menuItem(this, "chk_AutoCopy", QStringLiteral("Copier automatiquement dans le presse papier"));
+    for (QAction *a : {chk_ReadOnly, chk_STAYONTOP, chk_AGENDA, chk_LISTES, chk_BARRE, chk_AutoCopy})
+        a->setCheckable(true);
+
+    auto guarded = [](auto handler) { return [handler] { RunGuarded(handler); }; };
+    connect(INI_SAVE, &QAction::triggered, this, guarded([this] { INI_SAVEExecute(); }));
+    connect(INI_GET, &QAction::triggered, this, guarded([this] { INI_GETExecute(); }));
+    connect(btn_saveAS, &QAction::triggered, this, guarded([this] { btn_saveASExecute(); }));
+    connect(BTN_NEW, &QAction::triggered, this, guarded([this] { BTN_NEWExecute(); }));
+    connect(FichierFileExit1, &QAction::triggered, this, &QWidget::close);
+    connect(BTN_COPY, &QAction::triggered, this, guarded([this] { BTN_COPYExecute(); }));
+    connect(Afficher, &QAction::triggered, this, guarded([this] { AfficherExecute(); }));
+    connect(AfficherMINI, &QAction::triggered, this, guarded([this] { AfficherMINIExecute(); }));
+    connect(AfficherMAXI, &QAction::triggered, this, guarded([this] { AfficherMAXIExecute(); }));
+    connect(PointeInsertion, &QAction::triggered, this, guarded([this] { PointeInsertionExecute(); }));
+    connect(InsertionTexte, &QAction::triggered, this, guarded([this] { InsertionTexteExecute(); }));
+    connect(InsertionExpression, &QAction::triggered, this, guarded([this] { InsertionExpressionExecute(); }));
+    connect(BTN_SAVE, &QAction::triggered, this, guarded([this] { BTN_SAVEExecute(); }));
+    connect(AddLISTE, &QAction::triggered, this, guarded([this] { AddLISTEExecute(); }));
+    connect(chk_STAYONTOP, &QAction::triggered, this, guarded([this] { chk_STAYONTOPClick(); }));
+    connect(chk_AGENDA, &QAction::triggered, this, guarded([this] { chk_AGENDAClick(); }));
+    connect(chk_LISTES, &QAction::triggered, this, guarded([this] { chk_LISTESClick(); }));
+    connect(chk_BARRE, &QAction::triggered, this, guarded([this] { chk_BARREClick(); }));
+    connect(chk_ReadOnly, &QAction::triggered, this, guarded([this] { chk_ReadOnlyClick(); }));
+}
+
+void TForm1::buildRegions()
+{
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    auto *outer = tight(new QVBoxLayout(central));
+
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+    outer->addWidget(Splitter1, 1);
+
+    buildFilePanel();
+    Splitter1->addWidget(PANEL_FILES);
+
+    auto *rest = new QWidget(Splitter1);
+    auto *restLayout = tight(new QHBoxLayout(rest));
+    buildEditorArea();
+    restLayout->addWidget(Panel1, 1);
+    buildAgenda();
+    restLayout->addWidget(panel_cal);
+    Splitter1->addWidget(rest);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    SetFilePanelWidth(169);
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { m_filePanelWidth = Splitter1->sizes().value(0); });
+
+    buildPhraseLists();
+    outer->addWidget(PANEL_LISTES);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusPanel0 = new QLabel(StatusBar1);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusBar1->addWidget(StatusPanel0, 1);
+    setStatusBar(StatusBar1);
+    StatusBar1->hide();
+
+    TrayIcon1 = new TTrayIcon(this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->SetIcon(windowIcon());
+    TrayIcon1->BalloonTitle = QStringLiteral("Le message est dans le presse papier");
+    TrayIcon1->BalloonHint = QStringLiteral("CTRL+ V pour le recopier dans le messageur");
+}
+
+void TForm1::buildFilePanel()
+{
+    PANEL_FILES = panel("PANEL_FILES", this);
+    auto *layout = tight(new QVBoxLayout(PANEL_FILES));
+
+    Panel4 = panel("Panel4", PANEL_FILES);
+    Panel4->setFixedHeight(48);
+    auto *topBar = new QHBoxLayout(Panel4);
+    topBar->setContentsMargins(4, 4, 4, 4);
+    new_ = new QPushButton(BTN_NEW->text(), Panel4);
+    new_->setObjectName(QStringLiteral("new"));
+    new_->setToolTip(BTN_NEW->toolTip());
+    connect(new_, &QPushButton::clicked, BTN_NEW, &QAction::trigger);
+    topBar->addWidget(new_);
+    layout->addWidget(Panel4);
+
+    ListBox1 = new QListWidget(PANEL_FILES);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setFixedHeight(80);
+    // Two columns: entries fill the first column top to bottom, then the second.
+    ListBox1->setFlow(QListView::TopToBottom);
+    ListBox1->setWrapping(true);
+    ListBox1->setResizeMode(QListView::Adjust);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(ListBox1);
+
+    auto *lists = new QWidget(PANEL_FILES);
+    auto *listsLayout = tight(new QHBoxLayout(lists));
+    JvListBox1 = new TJvListBox(lists);
+    JvListBox1->setObjectName(QStringLiteral("JvListBox1"));
+    JvListBox1->setFixedWidth(40);
+    JvListBox1->setToolTip(QStringLiteral("Double clic pour ajouter le texte"));
+    listsLayout->addWidget(JvListBox1);
+    JvFileListBox1 = new TJvFileListBox(lists);
+    JvFileListBox1->setObjectName(QStringLiteral("JvFileListBox1"));
+    JvFileListBox1->setToolTip(QStringLiteral("Double clic pour copier"));
+    listsLayout->addWidget(JvFileListBox1, 1);
+    layout->addWidget(lists, 1);
+
+    connect(JvFileListBox1, &TJvFileListBox::OnChange, this, [this] { RunGuarded([this] { JvFileListBox1Change(); }); });
+    connect(JvFileListBox1, &TJvFileListBox::OnClick, this, [this] { RunGuarded([this] { JvFileListBox1Click(); }); });
+    connect(ListBox1, &QListWidget::itemClicked, this, [this] { RunGuarded([this] { ListBox1Click(); }); });
+}
+
+void TForm1::buildEditorArea()
+{
+    Panel1 = panel("Panel1", this);
+    auto *layout = tight(new QVBoxLayout(Panel1));
+
+    panel_btn = panel("panel_btn", Panel1);
+    panel_btn->setFixedHeight(48);
+    auto *bar = tight(new QHBoxLayout(panel_btn));
+    btn_sauver = new QPushButton(QStringLiteral("&Sauver"), panel_btn);
+    btn_sauver->setObjectName(QStringLiteral("btn_sauver"));
+    btn_sauver->setToolTip(QStringLiteral("Enregistrer les modifications CTRL+S"));
+    btn_sauver->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    save = new QPushButton(QStringLiteral("En&registrer le message sous ..."), panel_btn);
+    save->setObjectName(QStringLiteral("save"));
+    save->setToolTip(QStringLiteral("Enregistrer sous un autre nom CTRL+R"));
+    save->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    // "Sauver" takes half of the bar, the save-as button the rest.
+    bar->addWidget(btn_sauver, 1);
+    bar->addWidget(save, 1);
+    layout->addWidget(panel_btn);
+    connect(btn_sauver, &QPushButton::clicked, this, [this] { RunGuarded([this] { BTN_SAVEExecute(); }); });
+    connect(save, &QPushButton::clicked, btn_saveAS, &QAction::trigger);
+
+    JvToolBar1 = new QToolBar(Panel1);
+    JvToolBar1->setObjectName(QStringLiteral("JvToolBar1"));
+    JvToolBar1->setFixedHeight(24);
+    JvToolBar1->setIconSize(QSize(16, 16));
+    combosize = new TJvComboBox(JvToolBar1, TJvComboBox::csDropDown);
+    combosize->setObjectName(QStringLiteral("combosize"));
+    combosize->setFixedWidth(41);
+    combosize->setFont(tahomaPixels(13, true));
+    combosize->SetItems({QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14"),
+                         QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20")});
+    combosize->SetText(QStringLiteral("10"));
+    JvToolBar1->addWidget(combosize);
+    const struct { QAction *action; const char *glyph; } icons[] = {
+        {FormatRichEditItalic1, "italic"}, {FormatRichEditBold1, "bold"}, {FormatRichEditUnderline1, "underline"},
+        {FormatRichEditStrikeOut1, "strike"}, {FormatRichEditBullets1, "bullets"},
+        {FormatRichEditAlignLeft1, "left"}, {FormatRichEditAlignCenter1, "center"}, {FormatRichEditAlignRight1, "right"}};
+    for (const auto &icon : icons)
+        icon.action->setIcon(FormatIcon(QLatin1String(icon.glyph)));
+    JvToolBar1->addAction(FormatRichEditItalic1);
+    JvToolBar1->addAction(FormatRichEditBold1);
+    JvToolBar1->addAction(FormatRichEditUnderline1);
+    JvToolBar1->addAction(FormatRichEditStrikeOut1);
+    JvToolBar1->addSeparator();
+    JvToolBar1->addAction(FormatRichEditBullets1);
+    JvToolBar1->addAction(FormatRichEditAlignLeft1);
+    JvToolBar1->addAction(FormatRichEditAlignCenter1);
+    JvToolBar1->addAction(FormatRichEditAlignRight1);
+    layout->addWidget(JvToolBar1);
+
+    RTF = new TRichEdit(Panel1);
+    RTF->setObjectName(QStringLiteral("RTF"));
+    RTF->SetFontName(QStringLiteral("Tahoma"));
+    RTF->SetFontSize(8);
+    RTF->SetText(QStringLiteral("RTF"));
+    RTF->setMouseTracking(true);
+    RTF->installEventFilter(this);
+    RTF->viewport()->installEventFilter(this);
+    layout->addWidget(RTF, 1);
+
+    WebBrowser1 = new TWebBrowser(Panel1);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setFixedHeight(1);
+    WebBrowser1->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(WebBrowser1);
+
+    RTF_TEMP = new TRichEdit(Panel1);
+    RTF_TEMP->setObjectName(QStringLiteral("RTF_TEMP"));
+    RTF_TEMP->SetFontName(QStringLiteral("Tahoma"));
+    RTF_TEMP->SetFontSize(12);
+    RTF_TEMP->setFixedHeight(78);
+    RTF_TEMP->hide();
+    layout->addWidget(RTF_TEMP);
+
+    Panel2 = panel("Panel2", Panel1);
+    Panel2->setFixedHeight(57);
+    auto *copyBar = tight(new QHBoxLayout(Panel2));
+    btn_Copie = new QPushButton(BTN_COPY->text(), Panel2);
+    btn_Copie->setObjectName(QStringLiteral("btn_Copie"));
+    btn_Copie->setToolTip(BTN_COPY->toolTip());
+    btn_Copie->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btn_Copie->setIconSize(QSize(32, 32));
+    btn_Copie->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    btn_Copie->setStyleSheet(QStringLiteral("text-align: left; padding-left: 11px;"));
+    copyBar->addWidget(btn_Copie, 1);
+    connect(btn_Copie, &QPushButton::clicked, BTN_COPY, &QAction::trigger);
+    JvLED1 = new TJvLED(Panel2);
+    JvLED1->setObjectName(QStringLiteral("JvLED1"));
+    JvLED1->setFixedWidth(22);
+    copyBar->addWidget(JvLED1);
+    layout->addWidget(Panel2);
+
+    Memo1 = new QPlainTextEdit(Panel1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->hide();
+}
+
+void TForm1::buildAgenda()
+{
+    panel_cal = new TCaptionPanel(QStringLiteral("Agenda"), true, this);
+    panel_cal->setObjectName(QStringLiteral("panel_cal"));
+    panel_cal->setFixedWidth(263);
+    auto *layout = tight(new QVBoxLayout(panel_cal->Body()));
+
+    JvMonthCalendar1 = new QCalendarWidget(panel_cal->Body());
+    JvMonthCalendar1->setObjectName(QStringLiteral("JvMonthCalendar1"));
+    JvMonthCalendar1->setFirstDayOfWeek(Qt::Monday);
+    JvMonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    JvMonthCalendar1->setGridVisible(false);
+    JvMonthCalendar1->setSelectedDate(QDate(2020, 5, 5));
+    layout->addWidget(JvMonthCalendar1, 1);
+
+    JvCaptionPanel1 = new TCaptionPanel(QStringLiteral("Heure du Rendez-vous"), false, panel_cal->Body());
+    JvCaptionPanel1->setObjectName(QStringLiteral("JvCaptionPanel1"));
+    JvCaptionPanel1->setFixedHeight(198);
+    auto *slot = tight(new QHBoxLayout(JvCaptionPanel1->Body()));
+    HEURES = new TJvComboBox(JvCaptionPanel1->Body(), TJvComboBox::csSimple);
+    HEURES->setObjectName(QStringLiteral("HEURES"));
+    MINUTES = new TJvComboBox(JvCaptionPanel1->Body(), TJvComboBox::csSimple);
+    MINUTES->setObjectName(QStringLiteral("MINUTES"));
+    for (TJvComboBox *c : {HEURES, MINUTES}) {
+        c->setFixedSize(40, 190);
+        c->setFont(tahomaPixels(13, true));
+        slot->addWidget(c, 0, Qt::AlignTop);
+    }
+    HEURES->SetItems({QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
+                      QStringLiteral("14"), QStringLiteral("15"), QStringLiteral("16"), QStringLiteral("17"),
+                      QStringLiteral("18")});
+    HEURES->SetText(QStringLiteral("09"));
+    MINUTES->SetItems({QStringLiteral("00"), QStringLiteral("15"), QStringLiteral("20"), QStringLiteral("30"),
+                       QStringLiteral("40"), QStringLiteral("45")});
+    MINUTES->SetText(QStringLiteral("00"));
+
+    auto *right = new QWidget(JvCaptionPanel1->Body());
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(4, 2, 4, 2);
+    rightLayout->setSpacing(2);
+    const QString labelStyle = QStringLiteral(
+        "QLabel { color: navy; border: 1px solid #3050C0; border-radius: 3px; background: white; }");
+    lbl_jour = new QLabel(QStringLiteral("..."), right);
+    lbl_jour->setObjectName(QStringLiteral("lbl_jour"));
+    lbl_jour2 = new QLabel(QStringLiteral("..."), right);
+    lbl_jour2->setObjectName(QStringLiteral("lbl_jour2"));
+    for (QLabel *l : {lbl_jour, lbl_jour2}) {
+        l->setFixedHeight(22);
+        l->setAlignment(Qt::AlignCenter);
+        l->setFont(tahomaPixels(16, true));
+        l->setStyleSheet(labelStyle);
+        rightLayout->addWidget(l);
+    }
+    JvgDigits1 = new TJvgDigits(right);
+    JvgDigits1->setObjectName(QStringLiteral("JvgDigits1"));
+    JvgDigits1->setFixedSize(126, 59);
+    JvgDigits1->SetColonPosition(3);
+    JvgDigits1->SetValue(1840);
+    rightLayout->addWidget(JvgDigits1);
+    rightLayout->addStretch(1);
+    Button1 = new QPushButton(RV->text(), right);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button4 = new QPushButton(BTN_COPY->text(), right);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    Button3 = new QPushButton(RVSuivant->text(), right);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    for (QPushButton *b : {Button1, Button4, Button3})
+        rightLayout->addWidget(b);
+    connect(Button1, &QPushButton::clicked, RV, &QAction::trigger);
+    connect(Button4, &QPushButton::clicked, BTN_COPY, &QAction::trigger);
+    connect(Button3, &QPushButton::clicked, RVSuivant, &QAction::trigger);
+    slot->addWidget(right, 1);
+    layout->addWidget(JvCaptionPanel1);
+
+    connect(panel_cal, &TCaptionPanel::ButtonClick, this, [this] { RunGuarded([this] { panel_calButtonClick(); }); });
+    panel_cal->hide();
+}
+
+void TForm1::buildPhraseLists()
+{
+    PANEL_LISTES = panel("PANEL_LISTES", this);
+    PANEL_LISTES->setFixedHeight(73);
+    auto *layout = new QHBoxLayout(PANEL_LISTES);
+    layout->setContentsMargins(0, 1, 0, 1);
+    layout->setSpacing(0);
+    const QStringList design = {QStringLiteral("Bonjour,"), QStringLiteral("Chère madame,"),
+                                QStringLiteral("Merci de confirmer"), QStringLiteral("Bien cordialement."),
+                                QString(), QString()};
+    for (int i = 0; i < 6; ++i) {
+        auto *c = new TJvComboBox(PANEL_LISTES, TJvComboBox::csSimple);
+        c->setObjectName(QStringLiteral("Liste%1").arg(i + 1));
+        c->setFixedHeight(71);
+        if (i < 5)
+            c->setFixedWidth(132);
+        if (!design[i].isEmpty())
+            c->AddItem(design[i]);
+        Liste[i] = c;
+        layout->addWidget(c, i == 5 ? 1 : 0);
+    }
+    Liste[0]->SetText(QStringLiteral("Bonjour,"));
+    PANEL_LISTES->hide();
+}
+
+void TForm1::attachPopup(QWidget *widget, QMenu *menu)
+{
+    m_popups.insert(widget, menu);
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, this, [widget, menu](const QPoint &pos) {
+        QWidget *origin = widget;
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+            origin = area->viewport();
+        menu->exec(origin->mapToGlobal(pos));
+    });
+}
+
+void TForm1::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    MenuFichier = bar->addMenu(QStringLiteral("Fichier"));
+    MenuFichier->addAction(BTN_NEW);
+    mnu_Erase = menuItem(MenuFichier, "mnu_Erase", QStringLiteral("Effacer"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
+    connect(mnu_Erase, &QAction::triggered, this, [this] { RunGuarded([this] { EraseEditor(); }); });
+    MenuFichier->addAction(mnu_Erase);
+    MenuFichier->addSeparator();
+    MenuFichier->addAction(btn_saveAS);
+    MenuFichier->addAction(BTN_COPY);
+    MenuFichier->addSeparator();
+    MenuFichier->addAction(INI_SAVE);
+    MenuFichier->addSeparator();
+    Quitter1 = menuItem(MenuFichier, "Quitter1", FichierFileExit1->text(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(Quitter1, &QAction::triggered, FichierFileExit1, &QAction::trigger);
+    MenuFichier->addAction(Quitter1);
+
+    MenuAfficher = bar->addMenu(QStringLiteral("Afficher"));
+    MenuAfficher->addAction(chk_STAYONTOP);
+    MenuAfficher->addSeparator();
+    MenuAfficher->addAction(AfficherMINI);
+    MenuAfficher->addAction(AfficherMAXI);
+    MenuAfficher->addSeparator();
+    MenuAfficher->addAction(chk_AGENDA);
+    MenuAfficher->addAction(chk_LISTES);
+    MenuAfficher->addAction(chk_BARRE);
+
+    MenuOptions = bar->addMenu(QStringLiteral("Options"));
+    MenuOptions->addAction(chk_AutoCopy);
+    QMenu *help = MenuOptions->addMenu(QStringLiteral("INSERTIONS AUTOMATIQUES"));
+    help->addAction(QStringLiteral("[?] => remplace [?] par l''expression saisie (vide si vide)"));
+    help->addAction(QStringLiteral("[depuis toujours] => suggère l'expression \"depuis toujours\" par défaut, sinon affiche ce qui est saisi à la place, si vide affiche \"depuis\""));
+    help->addAction(QStringLiteral("[depuis ?] => Affiche \"depuis\" + la saisie après depuis, si vide n'affiche rien"));
+
+    MenuAide = bar->addMenu(QStringLiteral("?"));
+    Pourinsreruntexte1 = menuItem(MenuAide, "Pourinsreruntexte1", QStringLiteral("Pour insérer un texte"));
+    connect(Pourinsreruntexte1, &QAction::triggered, this, [] {
+        RunGuarded([] {
+            MsgInfo(QStringLiteral("1- Passer la souris sur le numéro devant la liste pour connaitre son contenu\r\n"
+                                   "2- Double clic sur le Numéro Insère le texte au niveau du curseur\r\n"
+                                   "3- Si le curseur n'est par pointé, insère à la fin du message\r\n"
+                                   "4- Clic droit donne accès au menu d'insertion"));
+        });
+    });
+    MenuAide->addAction(Pourinsreruntexte1);
+
+    // Pop-up menu of the file list and of the "Sauver" button.
+    Popup_files = new QMenu(this);
+    Popup_files->setObjectName(QStringLiteral("Popup_files"));
+    Rafraichir1 = menuItem(Popup_files, "Rafraichir1", QStringLiteral("Rafraichir"), QKeySequence(Qt::Key_F5));
+    Supprimer1 = menuItem(Popup_files, "Supprimer1", QStringLiteral("Supprimer"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    Enregistrerlemessagesous2 = menuItem(Popup_files, "Enregistrerlemessagesous2", btn_saveAS->text(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    Explorer = menuItem(Popup_files, "Explorer", QStringLiteral("Explorer"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    Popup_files->addAction(Rafraichir1);
+    Popup_files->addAction(Supprimer1);
+    Popup_files->addSeparator();
+    Popup_files->addAction(Enregistrerlemessagesous2);
+    Popup_files->addSeparator();
+    Popup_files->addAction(Explorer);
+    Popup_files->addSeparator();
+    Popup_files->addAction(chk_ReadOnly);
+    connect(Rafraichir1, &QAction::triggered, this, [this] { RunGuarded([this] { Rafraichir1Click(); }); });
+    connect(Supprimer1, &QAction::triggered, this, [this] { RunGuarded([this] { Supprimer1Click(); }); });
+    connect(Enregistrerlemessagesous2, &QAction::triggered, btn_saveAS, &QAction::trigger);
+    connect(Explorer, &QAction::triggered, this, [this] { RunGuarded([this] { ExplorerClick(); }); });
+    attachPopup(JvFileListBox1, Popup_files);
+    attachPopup(btn_sauver, Popup_files);
+
+    // Pop-up menu of the editor.
+    PopupRTF = new QMenu(this);
+    PopupRTF->setObjectName(QStringLiteral("PopupRTF"));
+    PopupRTF->addAction(BTN_NEW);
+    Effacer1 = menuItem(PopupRTF, "Effacer1", QStringLiteral("Effacer"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
+    Enregistrer1 = menuItem(PopupRTF, "Enregistrer1", QStringLiteral("Sauver"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QFont bold = Enregistrer1->font();
+    bold.setBold(true);
+    Enregistrer1->setFont(bold);
+    PopupRTF->addAction(Effacer1);
+    PopupRTF->addAction(Enregistrer1);
+    PopupRTF->addSeparator();
+    PopupRTF->addAction(EditionEditCut1);
+    PopupRTF->addAction(EditionEditCopy1);
+    PopupRTF->addAction(EditionEditPaste1);
+    PopupRTF->addAction(EditionEditSelectAll1);
+    PopupRTF->addSeparator();
+    Supprimertouselsstyles1 = menuItem(PopupRTF, "Supprimertouselsstyles1", QStringLiteral("Supprimer les styles"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    PopupRTF->addAction(Supprimertouselsstyles1);
+    PopupRTF->addSeparator();
+    InsrerunemarquedInsertion1 = menuItem(PopupRTF, "InsrerunemarquedInsertion1", QStringLiteral("Insérer une marque d'Insertion de texte  \"|\""), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    Insrerunboitedesaisie1 = menuItem(PopupRTF, "Insrerunboitedesaisie1", QStringLiteral("Insérer une boite de saisie \"[?]\""), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J));
+    Insreruenbotedesaisieavecvaleurpardfaut1 = menuItem(PopupRTF, "Insreruenbotedesaisieavecvaleurpardfaut1", QStringLiteral("Insérer une boîte de saisie avec valeur par défaut [ DEFAUT]"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    PopupRTF->addAction(InsrerunemarquedInsertion1);
+    PopupRTF->addAction(Insrerunboitedesaisie1);
+    PopupRTF->addAction(Insreruenbotedesaisieavecvaleurpardfaut1);
+    connect(Effacer1, &QAction::triggered, this, [this] { RunGuarded([this] { EraseEditor(); }); });
+    connect(Enregistrer1, &QAction::triggered, this, [this] { RunGuarded([this] { btn_saveASExecute(); }); });
+    connect(InsrerunemarquedInsertion1, &QAction::triggered, this, [this] { RunGuarded([this] { InsrerunemarquedInsertion1Click(); }); });
+    connect(Insrerunboitedesaisie1, &QAction::triggered, this, [this] { RunGuarded([this] { Insrerunboitedesaisie1Click(); }); });
+    connect(Insreruenbotedesaisieavecvaleurpardfaut1, &QAction::triggered, this, [this] { RunGuarded([this] { Insreruenbotedesaisieavecvaleurpardfaut1Click(); }); });
+    attachPopup(RTF, PopupRTF);
+
+    // Pop-up menu of the numbered snippet list.
+    Popup_Numeros = new QMenu(this);
+    Popup_Numeros->setObjectName(QStringLiteral("Popup_Numeros"));
+    Popup_Numeros->addAction(InsertNumero);
+    Popup_Numeros->addAction(AjouteNumero);
+    attachPopup(JvListBox1, Popup_Numeros);
+
+    // Pop-up menu of the phrase lists.
+    PopupCombo = new QMenu(this);
+    PopupCombo->setObjectName(QStringLiteral("PopupCombo"));
+    Insrer1 = menuItem(PopupCombo, "Insrer1", QStringLiteral("Insérer"));
+    Insrer1->setFont(bold);
+    Supprimer2 = menuItem(PopupCombo, "Supprimer2", QStringLiteral("Supprimer"));
+    PopupCombo->addAction(Insrer1);
+    PopupCombo->addSeparator();
+    PopupCombo->addAction(Supprimer2);
+    for (TJvComboBox *c : Liste)
+        attachPopup(c, PopupCombo);
+
+    // Pop-up menu of the recent list.
+    Popup_LISTE = new QMenu(this);
+    Popup_LISTE->setObjectName(QStringLiteral("Popup_LISTE"));
+    Supprimer3 = menuItem(Popup_LISTE, "Supprimer3", QStringLiteral("Supprimer"));
+    Supprimer3->setToolTip(QStringLiteral("Supprime la sélection"));
+    Purger1 = menuItem(Popup_LISTE, "Purger1", QStringLiteral("Purger"));
+    Purger1->setToolTip(QStringLiteral("Supprime tout"));
+    Restaurer1 = menuItem(Popup_LISTE, "Restaurer1", QStringLiteral("Restaurer"));
+    rier1 = menuItem(Popup_LISTE, "rier1", QStringLiteral("Trier"));
+    Popup_LISTE->addAction(Supprimer3);
+    Popup_LISTE->addAction(Purger1);
+    Popup_LISTE->addAction(Restaurer1);
+    Popup_LISTE->addSeparator();
+    Popup_LISTE->addAction(rier1);
+    connect(Supprimer3, &QAction::triggered, this, [this] { RunGuarded([this] { Supprimer3Click(); }); });
+    connect(Purger1, &QAction::triggered, this, [this] { RunGuarded([this] { Purger1Click(); }); });
+    connect(Restaurer1, &QAction::triggered, this, [this] { RunGuarded([this] { Restaurer1Click(); }); });
+    connect(rier1, &QAction::triggered, this, [this] { RunGuarded([this] { rier1Click(); }); });
+    attachPopup(ListBox1, Popup_LISTE);
+}
+
+QString TForm1::CurrentFile() const
+{
+    return StatusPanel0->text();
+}
+
+void TForm1::SetCurrentFile(const QString &path)
+{
+    StatusPanel0->setText(path);
 }

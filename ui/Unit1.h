@@ -1,8 +1,210 @@
 #pragma once
+// The main window: every control of the program and one handler per event or
+// command. The handlers live in several source files by concern:
+//   Unit1.cpp           building the window, its commands and menus
+//   Unit1_shell.cpp     start, display modes, panels, resize, keys, close
+//   Unit1_settings.cpp  settings load and save
+//   Unit1_library.cpp   message folder, opening, saving, recent list
+//   Unit1_aids.cpp      fill-in markers and the other composition aids
+//   Unit1_export.cpp    copy as e-mail
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
+
+#include "lib/TextFile.h"
+
+class QAction;
+class QActionGroup;
+class QCalendarWidget;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QWidget;
+class TCaptionPanel;
+class TJvComboBox;
+class TJvFileListBox;
+class TJvgDigits;
+class TJvLED;
+class TJvListBox;
+class TRichEdit;
+class TTrayIcon;
+class TWebBrowser;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    static constexpr const char *DesignCaption = "Causelin ***{:- 1.0.12";
+
+    // --- Process-wide state ---------------------------------------------
+    bool MiniMode = false;
+    int RememberedWidth = 0;
+    QString MessageDir;             // the message folder, without trailing separator
+    bool AppMinimizeAttached = false;
+
+    // --- Regions and controls -----------------------------------------------
+    QWidget *PANEL_FILES = nullptr;
+    QWidget *Panel4 = nullptr;
+    QPushButton *new_ = nullptr;      // the button "new"
+    QListWidget *ListBox1 = nullptr;  // recent list
+    TJvListBox *JvListBox1 = nullptr; // numbered snippet list
+    TJvFileListBox *JvFileListBox1 = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QWidget *Panel1 = nullptr;
+    QWidget *panel_btn = nullptr;
+    QPushButton *btn_sauver = nullptr;
+    QPushButton *save = nullptr;
+    QToolBar *JvToolBar1 = nullptr;
+    TJvComboBox *combosize = nullptr;
+    TRichEdit *RTF = nullptr;
+    TWebBrowser *WebBrowser1 = nullptr;
+    TRichEdit *RTF_TEMP = nullptr;
+    QWidget *Panel2 = nullptr;
+    QPushButton *btn_Copie = nullptr;
+    TJvLED *JvLED1 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    TCaptionPanel *panel_cal = nullptr;
+    QCalendarWidget *JvMonthCalendar1 = nullptr;
+    TCaptionPanel *JvCaptionPanel1 = nullptr;
+    TJvComboBox *HEURES = nullptr;
+    TJvComboBox *MINUTES = nullptr;
+    QLabel *lbl_jour = nullptr;
+    QLabel *lbl_jour2 = nullptr;
+    TJvgDigits *JvgDigits1 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button4 = nullptr;
+    QPushButton *Button3 = nullptr;
+    QWidget *PANEL_LISTES = nullptr;
+    TJvComboBox *Liste[6] = {};
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *StatusPanel0 = nullptr;
+    TTrayIcon *TrayIcon1 = nullptr;
+
+    // --- Commands -----------------------------------------------------------
+    QAction *INI_SAVE = nullptr, *INI_GET = nullptr, *btn_saveAS = nullptr, *BTN_NEW = nullptr,
+            *FichierFileExit1 = nullptr, *BTN_COPY = nullptr, *Afficher = nullptr, *RV = nullptr,
+            *EditionEditCut1 = nullptr, *EditionEditCopy1 = nullptr, *EditionEditPaste1 = nullptr,
+            *EditionEditSelectAll1 = nullptr, *FormatRichEditBold1 = nullptr, *FormatRichEditItalic1 = nullptr,
+            *FormatRichEditUnderline1 = nullptr, *FormatRichEditStrikeOut1 = nullptr,
+            *FormatRichEditBullets1 = nullptr, *FormatRichEditAlignLeft1 = nullptr,
+            *FormatRichEditAlignRight1 = nullptr, *FormatRichEditAlignCenter1 = nullptr,
+            *AfficherMINI = nullptr, *AfficherMAXI = nullptr, *PointeInsertion = nullptr,
+            *RVSuivant = nullptr, *InsertionTexte = nullptr, *InsertionExpression = nullptr,
+            *BTN_SAVE = nullptr, *InsertNumero = nullptr, *AjouteNumero = nullptr, *AddLISTE = nullptr;
+    QList<QAction *> ActionList1; // the command list, in its order
+
+    // --- Menus and their items ---------------------------------------------
+    QMenu *MenuFichier = nullptr, *MenuAfficher = nullptr, *MenuOptions = nullptr, *MenuAide = nullptr;
+    QAction *mnu_Erase = nullptr, *Quitter1 = nullptr;
+    QAction *chk_ReadOnly = nullptr, *chk_STAYONTOP = nullptr, *chk_AGENDA = nullptr, *chk_LISTES = nullptr,
+            *chk_BARRE = nullptr, *chk_AutoCopy = nullptr;
+    QMenu *Popup_files = nullptr, *PopupRTF = nullptr, *Popup_Numeros = nullptr, *PopupCombo = nullptr,
+          *Popup_LISTE = nullptr;
+    QAction *Rafraichir1 = nullptr, *Supprimer1 = nullptr, *Enregistrerlemessagesous2 = nullptr,
+            *Explorer = nullptr;
+    QAction *Effacer1 = nullptr, *Enregistrer1 = nullptr, *Supprimertouselsstyles1 = nullptr,
+            *InsrerunemarquedInsertion1 = nullptr, *Insrerunboitedesaisie1 = nullptr,
+            *Insreruenbotedesaisieavecvaleurpardfaut1 = nullptr;
+    QAction *Supprimer3 = nullptr, *Purger1 = nullptr, *Restaurer1 = nullptr, *rier1 = nullptr;
+    QAction *Insrer1 = nullptr, *Supprimer2 = nullptr, *Pourinsreruntexte1 = nullptr;
+
+    // --- Current file (the status bar's first panel) ------------------------
+    QString CurrentFile() const;
+    void SetCurrentFile(const QString &path);
+    bool MessageOpened = false; // a message was opened since start
+
+    // --- Window handlers ----------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    bool FormClose();
+    void FormResize();
+    void AppMinimize();
+    void MaximizeInPlace();
+    void AfficherExecute();
+    void AfficherMINIExecute();
+    void AfficherMAXIExecute();
+    void chk_STAYONTOPClick();
+    void chk_AGENDAClick();
+    void chk_LISTESClick();
+    void chk_BARREClick();
+    void panel_calButtonClick();
+    int FilePanelWidth() const;
+    void InitAgendaToNow();
+    void SetFilePanelWidth(int width);
+
+    // --- Settings -----------------------------------------------------------
+    void INI_GETExecute();
+    void INI_SAVEExecute();
+
+    // --- Message library ----------------------------------------------------
+    void Rafraichir1Click();
+    void Supprimer1Click();
+    void chk_ReadOnlyClick();
+    void ExplorerClick();
+    void JvFileListBox1Change();
+    void JvFileListBox1Click();
+    void ChargeMessage(const QString &NomFichier, bool AjoutListe);
+    void BTN_NEWExecute();
+    void BTN_SAVEExecute();
+    void btn_saveASExecute();
+    void RTFEnter();
+    void RTFMouseMove();
+    void AddLISTEExecute();
+    void ListBox1Click();
+    void Supprimer3Click();
+    void Purger1Click();
+    void Restaurer1Click();
+    void rier1Click();
+
+    // --- Composition aids ---------------------------------------------------
+    void PointeInsertionExecute();
+    void InsertionTexteExecute();
+    void InsertionExpressionExecute();
+    void InsrerunemarquedInsertion1Click();
+    void Insrerunboitedesaisie1Click();
+    void Insreruenbotedesaisieavecvaleurpardfaut1Click();
+    QString CaptionFileName() const;
+    void EraseEditor();
+
+    // --- Export -------------------------------------------------------------
+    void BTN_COPYExecute();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildRegions();
+    void buildFilePanel();
+    void buildEditorArea();
+    void buildAgenda();
+    void buildPhraseLists();
+    void buildCommands();
+    void buildMenus();
+    QAction *command(const char *name, const QString &category, const QString &caption,
+                     const QKeySequence &shortcut = QKeySequence(), const QString &hint = QString());
+    QAction *menuItem(QObject *owner, const char *name, const QString &caption,
+                      const QKeySequence &shortcut = QKeySequence());
+    void attachPopup(QWidget *widget, QMenu *menu);
+    bool routeKey(QKeyEvent *event);
+    bool findInMenu(QMenu *menu, const QKeySequence &key, QAction **found) const;
+
+    QHash<QWidget *, QMenu *> m_popups;  // context menu of each control
+    QHash<QString, TextEncoding> m_sideFileEncodings;
+    QRect m_normalGeometry;
+    bool m_shownOnce = false;
+    bool m_adjustingState = false;
+    int m_filePanelWidth = 169;
 };

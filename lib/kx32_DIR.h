@@ -1,0 +1,4 @@
+#pragma once
+#include <QString>
+bool ForceDir(const QString &path);
+bool DeleteToRecycleBin(const QString &path);

@@ -1,0 +1,199 @@
+#include "platform/Widgets.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TCaptionPanel::TCaptionPanel(const QString &caption, bool closeButton, QWidget *parent)
+    : QFrame(parent)
+    , m_caption(new QLabel(caption))
+    , m_body(new QWidget)
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("captionBar"));
+    bar->setAutoFillBackground(true);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, QColor(0x5B, 0x2C, 0x83));
+    bar->setPalette(pal);
+    bar->setStyleSheet(QStringLiteral("#captionBar { background-color: #5B2C83; }"));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(13);
+    f.setBold(true);
+    m_caption->setFont(f);
+    m_caption->setStyleSheet(QStringLiteral("color: white;"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(4, 2, 2, 2);
+    barLayout->addWidget(m_caption, 1);
+    if (closeButton) {
+        m_close = new QToolButton(bar);
+        m_close->setText(QStringLiteral("×"));
+        m_close->setAutoRaise(true);
+        m_close->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+        m_close->setToolTip(QStringLiteral("Fermer"));
+        connect(m_close, &QToolButton::clicked, this, &TCaptionPanel::ButtonClick);
+        barLayout->addWidget(m_close);
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_body, 1);
+}
+
+QString TCaptionPanel::Caption() const
+{
+    return m_caption->text();
+}
+
+TJvLED::TJvLED(QWidget *parent)
+    : QWidget(parent)
+{
+    setMinimumSize(12, 12);
+}
+
+void TJvLED::SetStatus(bool on)
+{
+    if (m_on == on)
+        return;
+    m_on = on;
+    update();
+}
+
+void TJvLED::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int d = qMin(width(), height()) - 6;
+    const QRectF r((width() - d) / 2.0, (height() - d) / 2.0, d, d);
+    const QColor c = m_on ? QColor(0x20, 0xC0, 0x30) : QColor(0xD0, 0x20, 0x20);
+    QRadialGradient g(r.center() - QPointF(d / 5.0, d / 5.0), d / 1.5);
+    g.setColorAt(0, c.lighter(170));
+    g.setColorAt(1, c.darker(130));
+    p.setBrush(g);
+    p.setPen(QPen(c.darker(200), 1));
+    p.drawEllipse(r);
+}
+
+TJvgDigits::TJvgDigits(QWidget *parent)
+    : QLCDNumber(parent)
+{
+    setSegmentStyle(QLCDNumber::Flat);
+    setFrameShape(QFrame::NoFrame);
+    setDigitCount(5);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral(
+        "TJvgDigits { color: navy; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgb(128,128,255), stop:1 white); }"));
+    refresh();
+}
+
+void TJvgDigits::SetValue(int value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    refresh();
+}
+
+void TJvgDigits::SetColonPosition(int position)
+{
+    if (position == m_colon)
+        return;
+    m_colon = position;
+    refresh();
+}
+
+QString TJvgDigits::DisplayText() const
+{
+    QString digits = QString::number(m_value);
+    if (m_colon >= 1 && digits.size() >= m_colon)
+        digits.insert(m_colon - 1, QLatin1Char(':'));
+    return digits;
+}
+
+void TJvgDigits::refresh()
+{
+    const QString text = DisplayText();
+    setDigitCount(qMax(1, int(text.size())));
+    display(text);
+    update();
+}
+
+QIcon CauselinIcon()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A violet speech bubble holding three lines of text.
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(2, 3, 28, 20), 6, 6);
+    QPainterPath tail;
+    tail.moveTo(8, 21);
+    tail.lineTo(6, 30);
+    tail.lineTo(15, 22);
+    tail.closeSubpath();
+    bubble = bubble.united(tail);
+    QLinearGradient g(0, 0, 0, 32);
+    g.setColorAt(0, QColor(0xA7, 0x7B, 0xD6));
+    g.setColorAt(1, QColor(0x5B, 0x2C, 0x83));
+    p.setBrush(g);
+    p.setPen(QPen(QColor(0x3A, 0x18, 0x58), 1.2));
+    p.drawPath(bubble);
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 9), QPointF(24, 9));
+    p.drawLine(QPointF(8, 13), QPointF(24, 13));
+    p.drawLine(QPointF(8, 17), QPointF(18, 17));
+    p.end();
+    return QIcon(pm);
+}
+
+QIcon FormatIcon(const QString &glyph)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x2E, 0x1A, 0x47);
+    p.setPen(ink);
+    QFont f(QStringLiteral("DejaVu Serif"));
+    f.setPixelSize(13);
+    if (glyph == QLatin1String("bold") || glyph == QLatin1String("italic") || glyph == QLatin1String("underline")
+        || glyph == QLatin1String("strike")) {
+        QString letter = QStringLiteral("G");
+        if (glyph == QLatin1String("bold")) {
+            f.setBold(true);
+        } else if (glyph == QLatin1String("italic")) {
+            f.setItalic(true);
+            letter = QStringLiteral("I");
+        } else if (glyph == QLatin1String("underline")) {
+            f.setUnderline(true);
+            letter = QStringLiteral("S");
+        } else {
+            f.setStrikeOut(true);
+            letter = QStringLiteral("ab");
+            f.setPixelSize(11);
+        }
+        p.setFont(f);
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letter);
+    } else if (glyph == QLatin1String("bullets")) {
+        p.setBrush(ink);
+        for (int y : {3, 8, 13}) {
+            p.drawEllipse(QPointF(3, y), 1.5, 1.5);
+            p.drawLine(6, y, 15, y);
+        }
+    } else {
+        const int widths[] = {14, 9, 14, 9};
+        for (int i = 0; i < 4; ++i) {
+            const int w = widths[i];
+            const int x = glyph == QLatin1String("left") ? 1 : glyph == QLatin1String("right") ? 15 - w : (16 - w) / 2;
+            p.drawLine(x, 2 + i * 4, x + w, 2 + i * 4);
+        }
+    }
+    p.end();
+    return QIcon(pm);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Small widgets of the window: the caption panel, the indicator lamp and the
+// seven-segment time display.
+#include <QFrame>
+#include <QLCDNumber>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+// A panel with a caption bar at the top, optionally with a close button.
+class TCaptionPanel : public QFrame {
+    Q_OBJECT
+public:
+    TCaptionPanel(const QString &caption, bool closeButton, QWidget *parent = nullptr);
+    QWidget *Body() const { return m_body; }
+    QToolButton *CloseButton() const { return m_close; }
+    QString Caption() const;
+Q_SIGNALS:
+    void ButtonClick();
+
+private:
+    QLabel *m_caption;
+    QToolButton *m_close = nullptr;
+    QWidget *m_body;
+};
+
+// An indicator lamp: green when on, red when off.
+class TJvLED : public QWidget {
+    Q_OBJECT
+public:
+    explicit TJvLED(QWidget *parent = nullptr);
+    bool Status() const { return m_on; }
+    void SetStatus(bool on);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool m_on = false;
+};
+
+// A seven-segment display of a whole number with a colon before the digit at
+// the colon position (counted from 1), drawn only when the number is long
+// enough to have that digit.
+class TJvgDigits : public QLCDNumber {
+    Q_OBJECT
+public:
+    explicit TJvgDigits(QWidget *parent = nullptr);
+    int Value() const { return m_value; }
+    void SetValue(int value);
+    int ColonPosition() const { return m_colon; }
+    void SetColonPosition(int position);
+    QString DisplayText() const;
+
+private:
+    void refresh();
+    int m_value = 0;
+    int m_colon = 3;
+};
+
+// The program's own icon, drawn at 32 x 32.
+QIcon CauselinIcon();
+
+// Icons of the formatting commands: "bold", "italic", "underline",
+// "strike", "bullets", "left", "center", "right".
+QIcon FormatIcon(const QString &glyph);

@@ -1,0 +1,36 @@
+// Copy as e-mail: the message goes to the clipboard as rendered HTML.
+#include "ui/Unit1.h"
+
+#include "lib/HtmlExport.h"
+#include "lib/kx32_WEB.h"
+#include "platform/FileListBox.h"
+#include "platform/RichEdit.h"
+#include "platform/TrayIcon.h"
+#include "platform/WebView.h"
+#include "platform/Widgets.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+
+void TForm1::BTN_COPYExecute()
+{
+    QApplication::clipboard()->clear();
+    QStringList lines;
+    TJvRichEditToHtml converter;
+    converter.ConvertToHtml(RTF, lines);
+    Memo1->setPlainText(lines.join(QStringLiteral("\r\n")));
+    const QString html = lines.join(QStringLiteral("\r\n"));
+    WebBrowser_ShowHTML(WebBrowser1, html);
+    QApplication::processEvents();
+    WebBrowser_CopyToClipBoard(WebBrowser1);
+    QApplication::processEvents();
+    RTF->SaveToFile(MessageDir + QStringLiteral("/_DERNIER.RTF"));
+    const QString name = QFileInfo(JvFileListBox1->FileName()).completeBaseName();
+    JvFileListBox1->Update();
+    TrayIcon1->SetVisible(true);
+    TrayIcon1->BalloonHint = name;
+    TrayIcon1->ShowBalloonHint();
+    JvLED1->SetStatus(true);
+}

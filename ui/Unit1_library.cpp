@@ -1,0 +1,271 @@
+// The message library: the folder's commands, opening, new, save, save as,
+// and the recent list.
+#include "ui/Unit1.h"
+
+#include "lib/Markers.h"
+#include "lib/TextFile.h"
+#include "lib/kx32_DIR.h"
+#include "lib/kx32_LISTES.h"
+#include "lib/kx32_ini.h"
+#include "platform/Desktop.h"
+#include "platform/Errors.h"
+#include "platform/FileListBox.h"
+#include "platform/NumberListBox.h"
+#include "platform/RichEdit.h"
+#include "platform/TrayIcon.h"
+#include "platform/WebView.h"
+#include "platform/Widgets.h"
+
+#include <QAction>
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+// The file name without folder and without its last extension.
+QString entryName(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+// Message names are looked up without regard to letter case: on this file
+// system "Devis.RTF" and "Devis.rtf" are different names.
+QString findCaseInsensitive(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QDir dir = info.dir();
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    return path;
+}
+
+} // namespace
+
+// --- Folder commands ----------------------------------------------------------
+
+void TForm1::Rafraichir1Click()
+{
+    JvFileListBox1->Update();
+    if (JvFileListBox1->Count() > 0) {
+        JvFileListBox1->SetItemIndex(0);
+        JvFileListBox1->SetSelected(0, true);
+    }
+}
+
+void TForm1::Supprimer1Click()
+{
+    DeleteToRecycleBin(JvFileListBox1->FileName());
+    JvFileListBox1->Update();
+}
+
+void TForm1::chk_ReadOnlyClick()
+{
+    const QString path = JvFileListBox1->FileName();
+    if (!path.isEmpty())
+        SetReadOnly(path, chk_ReadOnly->isChecked());
+}
+
+void TForm1::ExplorerClick()
+{
+    OpenFolderInFileManager(GetAppDir());
+}
+
+void TForm1::JvFileListBox1Change()
+{
+    try {
+        JvListBox1->Refill(JvFileListBox1->Count());
+    } catch (const std::exception &e) {
+        ShowMessage(QStringLiteral("ERREUR 895 - JvFileListBox1Change\r\n") + ExceptionMessage(e));
+    }
+}
+
+// --- Opening --------------------------------------------------------------------
+
+void TForm1::JvFileListBox1Click()
+{
+    try {
+        ChargeMessage(JvFileListBox1->FileName(), true);
+    } catch (const std::exception &e) {
+        ReportError(1190, e, QStringLiteral("JvFileListBox1Click"));
+    }
+}
+
+void TForm1::ChargeMessage(const QString &NomFichier, bool AjoutListe)
+{
+    if (NomFichier.isEmpty() || !QFileInfo(NomFichier).isFile())
+        return;
+    btn_sauver->setEnabled(true);
+    chk_ReadOnly->setChecked(IsReadOnly(NomFichier));
+    JvLED1->SetStatus(false);
+    try {
+        SetCurrentFile(NomFichier);
+        setWindowTitle(QFileInfo(NomFichier).fileName());
+        if (AjoutListe)
+            AddLISTEExecute();
+        RTF->LoadFromFile(NomFichier);
+        MessageOpened = true;
+        TrayIcon1->SetVisible(false);
+        RTF->setFocus();
+        if (RTF->hasFocus())
+            RTFEnter();
+
+        const QString text = RTF->Text();
+        if (text.contains(QLatin1Char('|')))
+            PointeInsertionExecute();
+        else if (text.contains(QLatin1String("[?]")))
+            InsertionTexteExecute();
+        else
+            InsertionExpressionExecute();
+
+        if (chk_AutoCopy->isChecked())
+            BTN_COPYExecute();
+    } catch (const std::exception &e) {
+        ReportError(340, e, QStringLiteral("TForm1.ChargeMessage(NomFichier : string);"));
+    }
+}
+
+// --- New, save, save as -----------------------------------------------------------
+
+void TForm1::BTN_NEWExecute()
+{
+    if (width() < RememberedWidth)
+        resize(RememberedWidth, height());
+    try {
+        const int current = JvFileListBox1->ItemIndex();
+        JvFileListBox1->SetSelected(current, false); // every item when there is no current one
+        JvFileListBox1->SetItemIndex(-1);
+        RTF->Clear();
+        RTF->setFocus();
+        Memo1->clear();
+        WebBrowser1->Navigate(QStringLiteral("about:blank"));
+    } catch (const std::exception &e) {
+        ReportError(254, e, QStringLiteral("BTN_NEWExecute"));
+    }
+    btn_sauver->setEnabled(false);
+}
+
+void TForm1::BTN_SAVEExecute()
+{
+    btn_sauver->setEnabled(false);
+    const QString path = CurrentFile();
+    try {
+        if (QFileInfo::exists(path) && IsReadOnly(path)) {
+            MsgWarning(QStringLiteral("Ce fichier est verrouillé en lecture seule\r\nPour protéger son contenu\r\n\r\n"
+                                      "Vous devez le déverouiller (clic droit) pour pouvoir enregister ses modifications"));
+            return;
+        }
+        // Before a message has been opened the editor holds its start-up
+        // text: writing it over the first listed file would lose that file.
+        if (MessageOpened && JvFileListBox1->ItemIndex() != -1 && !path.isEmpty() && QFileInfo::exists(path))
+            RTF->SaveToFile(path);
+    } catch (const std::exception &e) {
+        ReportError(474, e, QStringLiteral("btn_saveExecute + ") + path);
+    }
+    TrayIcon1->SetVisible(false);
+}
+
+void TForm1::btn_saveASExecute()
+{
+    if (RTF->Text().isEmpty()) {
+        MsgShow(QStringLiteral("Le message est vide !"), TMsgDlgType::mtWarning);
+        return;
+    }
+    SaveDialogOptions options;
+    options.title = QStringLiteral("Enregistrer le message");
+    options.initialDir = MessageDir;
+    options.defaultExt = QStringLiteral("RTF");
+    options.overwritePrompt = true;
+    options.fileName = SuggestFileName(RTF->FirstLine());
+    QString path;
+    if (!Dialogs().saveDialog(options, path))
+        return;
+    if (QFileInfo::exists(path) && IsReadOnly(path)) {
+        // A locked message is never written over, whatever the account may do.
+        MsgWarning(QStringLiteral("Ce fichier est verrouillé en lecture seule\r\nPour protéger son contenu\r\n\r\n"
+                                  "Vous devez le déverouiller (clic droit) pour pouvoir enregister ses modifications"));
+        return;
+    }
+    RTF->SaveToFile(path);
+    JvFileListBox1->Update();
+    btn_sauver->setEnabled(true);
+}
+
+void TForm1::RTFEnter()
+{
+    btn_sauver->setEnabled(true);
+}
+
+void TForm1::RTFMouseMove()
+{
+    JvLED1->SetStatus(false);
+}
+
+// --- Recent list ------------------------------------------------------------------
+
+void TForm1::AddLISTEExecute()
+{
+    const QString entry = entryName(JvFileListBox1->FileName());
+    DeleteListItem(entry, ListBox1);
+    if (ListBox1->count() == 0)
+        ListBox1->addItem(entry);
+    else
+        ListBox1->insertItem(0, entry);
+}
+
+void TForm1::ListBox1Click()
+{
+    QListWidgetItem *item = ListBox1->currentItem();
+    if (!item)
+        return;
+    QString dir = JvFileListBox1->Directory();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    ChargeMessage(findCaseInsensitive(dir + item->text() + QStringLiteral(".RTF")), false);
+}
+
+void TForm1::Supprimer3Click()
+{
+    const int row = ListBox1->currentRow();
+    if (row >= 0 && ListBox1->item(row)->isSelected())
+        delete ListBox1->takeItem(row);
+}
+
+void TForm1::Purger1Click()
+{
+    ListBox1->clear();
+}
+
+void TForm1::Restaurer1Click()
+{
+    const QString path = GetAppDir() + QStringLiteral("DERNIERS.TXT");
+    if (!QFileInfo::exists(path))
+        return;
+    const TextLines text = LoadTextLines(path);
+    ListBox1->clear();
+    ListBox1->addItems(text.lines);
+}
+
+void TForm1::rier1Click()
+{
+    QStringList entries;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        entries << ListBox1->item(i)->text();
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    ListBox1->clear();
+    ListBox1->addItems(entries);
+}

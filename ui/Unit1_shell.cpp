@@ -1,0 +1,329 @@
+// The window shell: start, display modes, panels, resize, keys and close.
+#include "ui/Unit1.h"
+
+#include "lib/kx32_ini.h"
+#include "platform/Application.h"
+#include "platform/Desktop.h"
+#include "platform/Errors.h"
+#include "platform/FileListBox.h"
+#include "platform/RichEdit.h"
+#include "platform/SimpleCombo.h"
+#include "platform/Widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+
+void TForm1::FormCreate()
+{
+    try {
+        INI_GETExecute();
+    } catch (const std::exception &e) {
+        // The window is still created and shown; the later load steps and
+        // the minimize hook wait for the next start.
+        ShowUncaught(&e);
+        return;
+    }
+    AppMinimizeAttached = true;
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        RunGuarded([this] { FormShow(); });
+    }
+}
+
+void TForm1::FormShow()
+{
+    AfficherExecute();
+    if (JvFileListBox1->Count() == 0)
+        return;
+    JvFileListBox1->SetItemIndex(0);
+    JvFileListBox1->SetSelected(0, true);
+    SetCurrentFile(JvFileListBox1->FileName());
+    chk_ReadOnly->setChecked(IsReadOnly(JvFileListBox1->FileName()));
+    InitAgendaToNow();
+}
+
+void TForm1::AfficherExecute()
+{
+    const bool onTop = chk_STAYONTOP->isChecked();
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != onTop) {
+        const bool visible = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (visible)
+            show();
+    }
+    try {
+        int index = IniReadInt(QStringLiteral("AFFICHER"), QStringLiteral("INDEX"), 0);
+        if (index < 0)
+            index = 0;
+        if (index < JvFileListBox1->Count()) {
+            JvFileListBox1->SetItemIndex(index);
+            JvFileListBox1->SetSelected(index, true);
+        }
+    } catch (const std::exception &e) {
+        ShowMessage(QStringLiteral("ERR#382 -> AfficherExecute : \r\n") + ExceptionMessage(e));
+    }
+    panel_cal->setVisible(chk_AGENDA->isChecked());
+    PANEL_LISTES->setVisible(chk_LISTES->isChecked());
+    StatusBar1->setVisible(chk_BARRE->isChecked());
+}
+
+void TForm1::AfficherMINIExecute()
+{
+    MiniMode = true;
+    RememberedWidth = width();
+    resize(FilePanelWidth() + 20, height());
+    panel_cal->hide();
+}
+
+void TForm1::AfficherMAXIExecute()
+{
+    MiniMode = false;
+    panel_cal->setVisible(chk_AGENDA->isChecked());
+    if (RememberedWidth > width()) {
+        resize(RememberedWidth, height());
+        return;
+    }
+    resize(IniReadInt(QStringLiteral("FORM"), QStringLiteral("WIDTH"), 600), height());
+    if (FilePanelWidth() > width())
+        resize(600, height());
+}
+
+void TForm1::AppMinimize()
+{
+    if (MiniMode)
+        return;
+    AfficherMINIExecute();
+    m_adjustingState = true;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    showNormal();
+    m_adjustingState = false;
+}
+
+void TForm1::MaximizeInPlace()
+{
+    // The maximized geometry is 700 pixels wide at the current position and
+    // height; X11 offers no query for it, so the window is put back there.
+    const QRect before = m_normalGeometry;
+    m_adjustingState = true;
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    setGeometry(before.x(), before.y(), 700, before.height());
+    m_adjustingState = false;
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || m_adjustingState)
+        return;
+    if (isMinimized()) {
+        if (AppMinimizeAttached)
+            QTimer::singleShot(0, this, [this] { RunGuarded([this] { AppMinimize(); }); });
+    } else if (isMaximized()) {
+        QTimer::singleShot(0, this, [this] { RunGuarded([this] { MaximizeInPlace(); }); });
+    }
+}
+
+void TForm1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (windowState() == Qt::WindowNoState)
+        m_normalGeometry = geometry();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (windowState() == Qt::WindowNoState)
+        m_normalGeometry = geometry();
+    RunGuarded([this] { FormResize(); });
+}
+
+void TForm1::FormResize()
+{
+    SaveFormPos(this);
+    // The save bar's layout keeps "Sauver" at half of its width.
+    Splitter1->setSizes({m_filePanelWidth, qMax(1, width() - m_filePanelWidth - Splitter1->handleWidth())});
+    for (TJvComboBox *c : findChildren<TJvComboBox *>())
+        if (c->objectName().contains(QLatin1String("Liste")) && c != Liste[5])
+            c->setFixedWidth(width() / 6);
+}
+
+void TForm1::chk_STAYONTOPClick()
+{
+    AfficherExecute();
+}
+
+void TForm1::chk_AGENDAClick()
+{
+    panel_cal->setVisible(chk_AGENDA->isChecked());
+    FormResize();
+}
+
+void TForm1::chk_LISTESClick()
+{
+    PANEL_LISTES->setVisible(chk_LISTES->isChecked());
+    FormResize();
+}
+
+void TForm1::chk_BARREClick()
+{
+    StatusBar1->setVisible(chk_BARRE->isChecked());
+    FormResize();
+}
+
+void TForm1::panel_calButtonClick()
+{
+    panel_cal->hide();
+    chk_AGENDA->setChecked(false);
+    FormResize();
+}
+
+int TForm1::FilePanelWidth() const
+{
+    return m_filePanelWidth;
+}
+
+void TForm1::SetFilePanelWidth(int width)
+{
+    m_filePanelWidth = qMax(0, width);
+    Splitter1->setSizes({m_filePanelWidth, qMax(1, this->width() - m_filePanelWidth - Splitter1->handleWidth())});
+}
+
+bool TForm1::FormClose()
+{
+    if (RememberedWidth > width())
+        resize(RememberedWidth, height());
+    INI_SAVEExecute();
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // A settings save that fails is reported; the window closes all the same,
+    // so that an unwritable settings file never keeps the user from quitting.
+    RunGuarded([this] { FormClose(); });
+    event->accept();
+}
+
+// --- Keys ---------------------------------------------------------------------
+
+bool TForm1::findInMenu(QMenu *menu, const QKeySequence &key, QAction **found) const
+{
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->property("key").value<QKeySequence>() == key && !key.isEmpty()) {
+            *found = a;
+            return true;
+        }
+        if (a->menu() && findInMenu(a->menu(), key, found))
+            return true;
+    }
+    return false;
+}
+
+bool TForm1::routeKey(QKeyEvent *event)
+{
+    const int mods = int(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const int k = event->key();
+    if (k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Alt || k == Qt::Key_Meta || k == Qt::Key_unknown)
+        return false;
+    const QKeySequence key{QKeyCombination(Qt::KeyboardModifiers(mods), Qt::Key(k))};
+    QWidget *focus = QApplication::focusWidget();
+
+    // 1. The pop-up menus of the focused control and its parents.
+    for (QWidget *w = focus; w; w = w->parentWidget()) {
+        if (QMenu *menu = m_popups.value(w)) {
+            QAction *a = nullptr;
+            if (findInMenu(menu, key, &a)) {
+                if (a->isEnabled())
+                    a->trigger();
+                return true;
+            }
+        }
+    }
+    // 2. The main menu.
+    for (QAction *top : menuBar()->actions()) {
+        QAction *a = nullptr;
+        if (top->menu() && findInMenu(top->menu(), key, &a)) {
+            if (a->isEnabled())
+                a->trigger();
+            return true;
+        }
+    }
+    // 3. The command list: a command takes the key only when it runs. The
+    // editing and formatting commands run only while the editor has the focus.
+    for (QAction *a : ActionList1) {
+        if (a->property("key").value<QKeySequence>() != key || !a->isEnabled())
+            continue;
+        const QString category = a->property("category").toString();
+        if ((category == QLatin1String("Edition") || category == QLatin1String("Format")) && focus != RTF)
+            continue;
+        a->trigger();
+        return true;
+    }
+    return false;
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == RTF && event->type() == QEvent::FocusIn)
+        RunGuarded([this] { RTFEnter(); });
+    if ((watched == RTF || watched == RTF->viewport()) && event->type() == QEvent::MouseMove)
+        RunGuarded([this] { RTFMouseMove(); });
+
+    if (event->type() != QEvent::KeyPress || !isActiveWindow())
+        return QMainWindow::eventFilter(watched, event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this || widget != QApplication::focusWidget())
+        return QMainWindow::eventFilter(watched, event);
+
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        if (QApplication::focusWidget() == RTF) {
+            // The window sees the Escape first and starts a new message; the
+            // editor still receives the key.
+            RunGuarded([this] { BTN_NEWExecute(); });
+            return false;
+        }
+        // Elsewhere Escape presses the cancel button.
+        if (save->isVisible() && save->isEnabled())
+            save->click();
+        return true;
+    }
+    bool consumed = false;
+    RunGuarded([&] { consumed = routeKey(key); });
+    return consumed || QMainWindow::eventFilter(watched, event);
+}
+
+// --- Appointment panel start-up --------------------------------------------------
+
+void TForm1::InitAgendaToNow()
+{
+    JvMonthCalendar1->setSelectedDate(QDate::currentDate());
+    const int now = QTime::currentTime().toString(QStringLiteral("HHmm")).toInt();
+    JvgDigits1->SetColonPosition(now >= 1000 ? 3 : 2);
+    JvgDigits1->SetValue(now);
+    const QDate d = JvMonthCalendar1->selectedDate();
+    const QLocale locale;
+    lbl_jour->setText(locale.toString(d, QStringLiteral("dddd")));
+    lbl_jour2->setText(locale.toString(d, QStringLiteral("d MMM")));
+}
