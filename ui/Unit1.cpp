@@ -74,6 +74,10 @@ TForm1::TForm1(QWidget *parent)
     buildCommands();
     buildRegions();
     buildMenus();
+    // Mini mode narrows the window to little more than the file panel, below
+    // what the layouts would otherwise allow.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(0, 0);
     resize(741, 506);
     m_normalGeometry = geometry();
 

@@ -110,11 +110,11 @@ void TForm1::AppMinimize()
 {
     if (MiniMode)
         return;
-    AfficherMINIExecute();
     m_adjustingState = true;
     setWindowState(windowState() & ~Qt::WindowMinimized);
     showNormal();
     m_adjustingState = false;
+    AfficherMINIExecute();
 }
 
 void TForm1::MaximizeInPlace()
