@@ -74,6 +74,7 @@ TForm1::TForm1(QWidget *parent)
     buildCommands();
     buildRegions();
     buildMenus();
+    connectEditingCommands();
     // Mini mode narrows the window to little more than the file panel, below
     // what the layouts would otherwise allow.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);

@@ -173,6 +173,8 @@ public:
     void Insreruenbotedesaisieavecvaleurpardfaut1Click();
     QString CaptionFileName() const;
     void EraseEditor();
+    void Supprimertouselsstyles1Click();
+    void combosizeChange();
 
     // --- Export -------------------------------------------------------------
     void BTN_COPYExecute();
@@ -193,6 +195,9 @@ private:
     void buildPhraseLists();
     void buildCommands();
     void buildMenus();
+    void connectEditingCommands();
+    void updateEditingCommands();
+    void updateFormatMarks();
     QAction *command(const char *name, const QString &category, const QString &caption,
                      const QKeySequence &shortcut = QKeySequence(), const QString &hint = QString());
     QAction *menuItem(QObject *owner, const char *name, const QString &caption,

@@ -118,8 +118,6 @@ void TForm1::ChargeMessage(const QString &NomFichier, bool AjoutListe)
         MessageOpened = true;
         TrayIcon1->SetVisible(false);
         RTF->setFocus();
-        if (RTF->hasFocus())
-            RTFEnter();
 
         const QString text = RTF->Text();
         if (text.contains(QLatin1Char('|')))
