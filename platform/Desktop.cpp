@@ -1,7 +1,9 @@
 #include "platform/Desktop.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -33,9 +35,18 @@ mode_t unlockedMode()
 
 } // namespace
 
+// Qt builds the trash inside the user's data folder but does not create that
+// folder; when it is missing, Qt falls back to "files" and "info" folders in
+// the current directory (the message folder). The data folder is therefore
+// made sure of first.
 bool MoveToTrash(const QString &path)
 {
-    return !path.isEmpty() && QFile::moveToTrash(path);
+    if (path.isEmpty())
+        return false;
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
+        return false;
+    return QFile::moveToTrash(path);
 }
 
 bool OpenFolderInFileManager(const QString &dir)
