@@ -55,11 +55,16 @@ protected:
         else
             event->accept();
     }
+    // The second press of a double click selects like the first one.
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
         event->accept();
-        if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
-            emit m_owner->OnDblClick();
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (event->button() != Qt::LeftButton || !index.isValid())
+            return;
+        if (index.row() != m_owner->ItemIndex())
+            m_owner->userSelect(index.row());
+        emit m_owner->OnDblClick();
     }
 
 private:
@@ -196,7 +201,10 @@ void TJvComboBox::AddItem(const QString &text)
 void TJvComboBox::DeleteItem(int index)
 {
     checkIndex(index);
+    // The view would move the selection to a neighbour of a removed entry.
+    const int selected = ItemIndex();
     delete m_list->takeItem(index);
+    selectQuietly(selected == index ? -1 : selected > index ? selected - 1 : selected);
 }
 
 int TJvComboBox::ItemIndex() const
