@@ -187,10 +187,11 @@ void TJvFileListBox::mouseDoubleClickEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    // The release that ends a double click goes through like any other.
+    // Qt passes a double click on an item that was not just pressed to
+    // mousePressEvent, which reports the selection; the release that ends a
+    // double click goes through like any other.
     m_leftPressOnItem = indexAt(event->position().toPoint()).isValid();
-    m_currentAtPress = currentRow();
-    userInput([&] { QListWidget::mouseDoubleClickEvent(event); });
+    QListWidget::mouseDoubleClickEvent(event);
 }
 
 void TJvFileListBox::keyPressEvent(QKeyEvent *event)

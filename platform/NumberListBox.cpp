@@ -98,10 +98,12 @@ void TJvListBox::mouseMoveEvent(QMouseEvent *event)
 
 void TJvListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        userInput([&] { QListWidget::mouseDoubleClickEvent(event); });
-    else
-        event->accept();
+    event->accept();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !index.isValid())
+        return;
+    userInput([&] { selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect); });
+    emit OnDblClick();
 }
 
 void TJvListBox::keyPressEvent(QKeyEvent *event)

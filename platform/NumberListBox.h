@@ -18,6 +18,9 @@ public:
 signals:
     // The user selected another row with the left mouse button or the keyboard.
     void OnClick();
+    // The user double-clicked a row, after it was selected (with OnClick
+    // when it was not selected before).
+    void OnDblClick();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

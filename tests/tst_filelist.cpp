@@ -263,7 +263,7 @@ void FileListTest::indexOutOfRange()
 }
 
 // Clicks are written "2" (plain), "c2" (Ctrl), "s2" (Shift), "r2" (right
-// button) on the row, "below" under the last row. The list has five files
+// button), "d2" (double click) on the row, "below" under the last row. The list has five files
 // and has just been read: item 0 current, nothing selected.
 void FileListTest::mouse_data()
 {
@@ -287,6 +287,9 @@ void FileListTest::mouse_data()
                                               << "click change click change click change";
     QTest::newRow("click on the selected current item") << QStringList{"1", "c3", "3"} << QList<int>{3} << 3
                                                         << "click change click change click";
+    QTest::newRow("double click") << QStringList{"d2"} << QList<int>{2} << 2 << "click change";
+    QTest::newRow("double click on the selected item") << QStringList{"2", "d2"} << QList<int>{2} << 2
+                                                       << "click change";
     QTest::newRow("right click changes nothing") << QStringList{"1", "r3"} << QList<int>{1} << 1
                                                  << "click change";
     QTest::newRow("click below the items") << QStringList{"1", "below"} << QList<int>{1} << 1
@@ -325,7 +328,10 @@ void FileListTest::mouse()
             const int row = QString(click).remove(QRegularExpression(QStringLiteral("[a-z]"))).toInt();
             pos = list.visualItemRect(list.item(row)).center();
         }
-        QTest::mouseClick(list.viewport(), button, modifiers, pos);
+        if (click.startsWith(QLatin1Char('d')))
+            QTest::mouseDClick(list.viewport(), button, modifiers, pos);
+        else
+            QTest::mouseClick(list.viewport(), button, modifiers, pos);
     }
     QCOMPARE(selectedRows(list), selected);
     QCOMPARE(list.ItemIndex(), current);
@@ -447,6 +453,14 @@ void FileListTest::numberListClicks()
     QTest::keyClick(&numbers, Qt::Key_Down);
     QCOMPARE(numbers.selectedItems(), QList<QListWidgetItem *>{numbers.item(3)});
     QCOMPARE(clicks.count(), 2);
+
+    // A double click selects first, then reports the double click.
+    QStringList order;
+    connect(&numbers, &TJvListBox::OnClick, [&order] { order << QStringLiteral("click"); });
+    connect(&numbers, &TJvListBox::OnDblClick, [&order] { order << QStringLiteral("dblclick"); });
+    QTest::mouseDClick(numbers.viewport(), Qt::LeftButton, {}, rowCentre(1));
+    QCOMPARE(numbers.selectedItems(), QList<QListWidgetItem *>{numbers.item(1)});
+    QCOMPARE(order, (QStringList{"click", "dblclick"}));
 }
 
 QTEST_MAIN(FileListTest)
