@@ -1,22 +1,82 @@
 #pragma once
+// The list of message files: every "*.rtf" file directly in one folder,
+// sorted by name, with several items selectable and a current item (the one
+// with the focus mark) that need not be selected.
+#include <QFileIconProvider>
 #include <QListWidget>
+#include <QString>
+
 class TJvFileListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit TJvFileListBox(QWidget *parent = nullptr);
-    QString Directory() const { return m_dir; }
+
+    // The listed folder, absolute, as it was given (not resolved through links).
+    QString Directory() const { return m_directory; }
+    // Enters the folder (it becomes the process's current directory) and
+    // re-reads the list. A folder that cannot be entered raises EError and
+    // leaves the list and its folder as they were.
     void SetDirectory(const QString &dir);
+
+    // Re-reads the list: the folder becomes the current directory again, and
+    // its files whose names end in ".rtf" in any case are listed, hidden ones
+    // (name starting with ".") and anything that is not a file left out,
+    // sorted by name in the user's collation order with case ignored.
+    // Afterwards nothing is selected, the first item is current, and OnChange
+    // is emitted, also when nothing is listed. A folder that has vanished
+    // gives an empty list.
     void Update();
+
     int Count() const { return count(); }
-    QString ItemText(int i) const { return item(i) ? item(i)->text() : QString(); }
+    // Raises EListError "Index de liste hors limites (<index>)" out of range.
+    QString ItemText(int index) const;
+
+    // The current item, -1 when there is none.
     int ItemIndex() const { return currentRow(); }
-    void SetItemIndex(int i);
-    bool Selected(int i) const { return item(i) && item(i)->isSelected(); }
-    void SetSelected(int i, bool on);
+    // Moves the current item without selecting anything; an index outside
+    // the list (-1 included) leaves no current item.
+    void SetItemIndex(int index);
+
+    // Selection marks. Raise EListError out of range; SetSelected at -1 sets
+    // every item.
+    bool Selected(int index) const;
+    void SetSelected(int index, bool selected);
+
+    // Directory, "/" and the current item's text when the current item is
+    // selected; empty otherwise.
     QString FileName() const;
-Q_SIGNALS:
+
+signals:
+    // The user changed the selection with the mouse or the keyboard.
     void OnClick();
+    // After every re-read, and after an OnClick whose action moved the
+    // current item to another index (emitted after OnClick).
     void OnChange();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
-    QString m_dir;
+    struct State {
+        int current = -1;
+        QList<int> selected;
+        bool operator==(const State &other) const
+        {
+            return current == other.current && selected == other.selected;
+        }
+    };
+    State state() const;
+    // Runs a piece of user input and reports what it changed.
+    template <typename F>
+    void userInput(F &&handle);
+    void checkIndex(int index) const;
+
+    QString m_directory;
+    QFileIconProvider m_icons;
+    bool m_leftPressOnItem = false;
+    int m_currentAtPress = -1;
 };
