@@ -9,12 +9,33 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
 constexpr int kDropDownRows = 8;
-}
+
+// Rows of the height the combo asks for, or of the font's when it asks none.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    RowDelegate(const TJvComboBox *combo, QObject *parent)
+        : QStyledItemDelegate(parent), m_combo(combo) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (m_combo->ItemHeight() > 0)
+            size.setHeight(m_combo->ItemHeight());
+        return size;
+    }
+
+private:
+    const TJvComboBox *m_combo;
+};
+
+} // namespace
 
 // The combo's list: it never takes the keyboard focus (a press gives it to
 // the edit line, as the combo is one control for the focus), and a left
@@ -29,6 +50,8 @@ public:
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setContextMenuPolicy(Qt::NoContextMenu);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setUniformItemSizes(true);
+        setItemDelegate(new RowDelegate(owner, this));
     }
 
 protected:
@@ -225,6 +248,12 @@ QString TJvComboBox::SelectedItem() const
     const int index = ItemIndex();
     checkIndex(index);
     return m_list->item(index)->text();
+}
+
+void TJvComboBox::SetItemHeight(int pixels)
+{
+    m_itemHeight = qMax(0, pixels);
+    m_list->doItemsLayout();
 }
 
 QListWidget *TJvComboBox::List() const

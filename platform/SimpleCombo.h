@@ -49,6 +49,11 @@ public:
     // limites (-1)" when nothing is selected.
     QString SelectedItem() const;
 
+    // Every row of the list this many pixels high; 0 (the default) lets the
+    // font decide.
+    int ItemHeight() const { return m_itemHeight; }
+    void SetItemHeight(int pixels);
+
     QLineEdit *Edit() const { return m_edit; }
     QListWidget *List() const;
     bool IsDroppedDown() const;
@@ -84,4 +89,5 @@ private:
     QToolButton *m_button = nullptr;
     QFrame *m_popup = nullptr;
     QListWidget *m_list = nullptr;
+    int m_itemHeight = 0;
 };

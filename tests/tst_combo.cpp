@@ -84,6 +84,7 @@ private slots:
     void keyboardSelection_data();
     void keyboardSelection();
     void deleteItem();
+    void itemHeight();
     void onExit();
     void fromFocusWidget();
     void dropDown();
@@ -255,6 +256,16 @@ void ComboTest::deleteItem()
     QCOMPARE(combo.Text(), QStringLiteral("c")); // the edit line keeps the deleted entry
     QCOMPARE(combo.Items(), QStringList{"b"});
     expectListError([&] { combo.DeleteItem(1); }, QStringLiteral("Index de liste hors limites (1)"));
+}
+
+void ComboTest::itemHeight()
+{
+    Window w;
+    QListWidget *list = w.first->List();
+    w.first->SetItemHeight(13);
+    for (int row = 0; row < list->count(); ++row)
+        QCOMPARE(list->visualItemRect(list->item(row)).height(), 13);
+    QCOMPARE(list->visualItemRect(list->item(1)).top() - list->visualItemRect(list->item(0)).top(), 13);
 }
 
 // Leaving is moving the focus to another control of the same window, not
