@@ -28,6 +28,23 @@ bool isLineEnd(QChar c)
     return c == QChar(0x2028) || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x0B);
 }
 
+// "&name;" where the character has a named entity, the character itself
+// otherwise (ASCII letters, digits and "_" have none).
+void appendEscaped(QChar c, QString &out)
+{
+    // Of ASCII, only these five have a named entity: no table search for the rest.
+    const char16_t u = c.unicode();
+    if (u < 0x80 && u != '"' && u != '&' && u != '<' && u != '>' && u != '\'') {
+        out += c;
+        return;
+    }
+    const QString name = HtmlEntityName(c);
+    if (name.isEmpty())
+        out += c;
+    else
+        out += QLatin1Char('&') + name + QLatin1Char(';');
+}
+
 // --- Paragraphs ---------------------------------------------------------
 
 struct Paragraph {
@@ -109,9 +126,10 @@ public:
         if (face.isEmpty())
             face = faceName(m_default);
 
+        // Escaped like text, so that no face name can end the attribute.
         QString escapedFace;
         for (const QChar c : face)
-            escapedFace += HtmlEscapeChar(c);
+            appendEscaped(c, escapedFace);
 
         RunFormat run;
         run.opening = QStringLiteral("<SPAN style=\"color: #%1; font-size: %2pt; font-family: %3;\">")
@@ -163,37 +181,33 @@ void appendLines(const QTextBlock &block, const FormatWriter &writer, QList<Text
 {
     const Paragraph paragraph = paragraphOf(block);
     TextLine line{paragraph, {}, {}};
-    bool started = false;
-    auto startWith = [&](const RunFormat &run) {
-        if (!started)
-            line.startFormat = run;
-        started = true;
-    };
+    bool started = false; // the line's start format is known
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid())
             continue;
         const RunFormat run = writer.runOf(fragment.charFormat());
         const QString text = fragment.text();
-        qsizetype from = 0;
-        for (qsizetype i = 0; i <= text.size(); ++i) {
-            const bool end = i == text.size();
-            if (!end && !isLineEnd(text.at(i)))
-                continue;
-            if (i > from || !end) {
-                startWith(run);
-                if (i > from)
-                    line.segments.append({text.mid(from, i - from), run});
+        for (qsizetype from = 0;;) {
+            qsizetype i = from;
+            while (i < text.size() && !isLineEnd(text.at(i)))
+                ++i;
+            if (!started && (i > from || i < text.size())) {
+                line.startFormat = run;
+                started = true;
             }
-            if (!end) {
-                lines.append(line);
-                line = TextLine{paragraph, {}, {}};
-                started = false;
-            }
+            if (i > from)
+                line.segments.append({text.mid(from, i - from), run});
+            if (i == text.size())
+                break;
+            lines.append(line); // ended by a line break
+            line = TextLine{paragraph, {}, {}};
+            started = false;
             from = i + 1;
         }
     }
-    startWith(writer.runOf(block.charFormat()));
+    if (!started)
+        line.startFormat = writer.runOf(block.charFormat());
     lines.append(line);
 }
 
@@ -214,7 +228,7 @@ void writeText(const QString &text, QChar &previous, QString &out)
         if (c == QLatin1Char(' ') && previous == QLatin1Char(' '))
             out += QStringLiteral("&nbsp;");
         else
-            out += HtmlEscapeChar(c);
+            appendEscaped(c, out);
         previous = c;
     }
 }
@@ -223,11 +237,9 @@ void writeText(const QString &text, QChar &previous, QString &out)
 
 QString HtmlEscapeChar(QChar c)
 {
-    const char16_t u = c.unicode();
-    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_')
-        return QString(c);
-    const QString name = HtmlEntityName(c);
-    return name.isEmpty() ? QString(c) : QLatin1Char('&') + name + QLatin1Char(';');
+    QString out;
+    appendEscaped(c, out);
+    return out;
 }
 
 QStringList RichTextToHtmlLines(const QTextDocument &document, const QTextCharFormat &defaultFormat,

@@ -110,7 +110,6 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFixedHeight(1);
-    document()->setDefaultStyleSheet(kStyleSheet);
 }
 
 void TWebBrowser::Navigate(const QString &url)

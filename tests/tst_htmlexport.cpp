@@ -145,8 +145,8 @@ void TestHtmlExport::document_data()
         << Build([](QTextCursor &c) { text(c, "un"); paragraph(c); paragraph(c); text(c, "deux"); paragraph(c); })
         << QStringList{P_LEFT, SPAN, "un", "<BR>", "<BR>deux", "<BR>", END, "</P>"};
     QTest::newRow("soft line break and vertical tab cut lines")
-        << Build([](QTextCursor &c) { text(c, QStringLiteral("a\u2028b\u000Bc")); })
-        << QStringList{P_LEFT, SPAN, "a", "<BR>b", "<BR>c", END, "</P>"};
+        << Build([](QTextCursor &c) { text(c, QStringLiteral("a\u2028\u2028b\u000Bc")); })
+        << QStringList{P_LEFT, SPAN, "a", "<BR>", "<BR>b", "<BR>c", END, "</P>"};
 
     const QString bold = QStringLiteral("<B>");
     QTest::newRow("bold and underlined run")
