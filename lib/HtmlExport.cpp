@@ -1,6 +1,290 @@
 #include "lib/HtmlExport.h"
+
 #include "platform/RichEdit.h"
-void TJvRichEditToHtml::ConvertToHtml(TRichEdit *editor, QStringList &lines) const
+
+#include <QList>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+namespace {
+
+const QStringList kHeader = {
+    QStringLiteral("<HTML>"),
+    QStringLiteral("  <HEAD>"),
+    QStringLiteral("    <TITLE><#TITLE></TITLE>"),
+    QStringLiteral("  </HEAD>"),
+    QStringLiteral("  <BODY>"),
+};
+const QStringList kFooter = {
+    QStringLiteral("  </BODY>"),
+    QStringLiteral("</HTML>"),
+};
+
+bool isLineEnd(QChar c)
 {
-    lines = QStringList{QStringLiteral("<HTML>"), QStringLiteral("<BODY>"), editor->toHtml(), QStringLiteral("</BODY>"), QStringLiteral("</HTML>")};
+    return c == QChar(0x2028) || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x0B);
+}
+
+// "&name;" where the character has a named entity, the character itself
+// otherwise (ASCII letters, digits and "_" have none).
+void appendEscaped(QChar c, QString &out)
+{
+    // Of ASCII, only these five have a named entity: no table search for the rest.
+    const char16_t u = c.unicode();
+    if (u < 0x80 && u != '"' && u != '&' && u != '<' && u != '>' && u != '\'') {
+        out += c;
+        return;
+    }
+    const QString name = HtmlEntityName(c);
+    if (name.isEmpty())
+        out += c;
+    else
+        out += QLatin1Char('&') + name + QLatin1Char(';');
+}
+
+// --- Paragraphs ---------------------------------------------------------
+
+struct Paragraph {
+    QString align = QStringLiteral("left"); // justified paragraphs are written as left-aligned
+    bool bullet = false;
+
+    bool operator==(const Paragraph &o) const { return align == o.align && bullet == o.bullet; }
+    QString opening() const
+    {
+        return QStringLiteral("<%1 STYLE=\"text-align: %2;\">").arg(tag(), align);
+    }
+    QString closing() const { return QStringLiteral("</%1>").arg(tag()); }
+    QString tag() const { return bullet ? QStringLiteral("LI") : QStringLiteral("P"); }
+};
+
+Paragraph paragraphOf(const QTextBlock &block)
+{
+    Paragraph p;
+    const Qt::Alignment a = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignRight)
+        p.align = QStringLiteral("right");
+    else if (a & Qt::AlignHCenter)
+        p.align = QStringLiteral("center");
+    p.bullet = block.textList() != nullptr;
+    return p;
+}
+
+// --- Character formats ----------------------------------------------------
+
+// A character format as the document writes it; two formats that write the
+// same tags are the same format.
+struct RunFormat {
+    QString opening;
+    QString closing;
+
+    bool operator==(const RunFormat &o) const { return opening == o.opening; }
+};
+
+QString faceName(const QTextCharFormat &fmt)
+{
+    const QStringList families = fmt.fontFamilies().toStringList();
+    return families.isEmpty() ? QString() : families.constFirst();
+}
+
+QColor textColour(const QTextCharFormat &fmt)
+{
+    if (fmt.hasProperty(QTextFormat::ForegroundBrush) && fmt.foreground().style() != Qt::NoBrush)
+        return fmt.foreground().color();
+    return QColor();
+}
+
+bool isUnderlined(const QTextCharFormat &fmt)
+{
+    const auto style = fmt.underlineStyle();
+    return fmt.fontUnderline()
+        || (style != QTextCharFormat::NoUnderline && style != QTextCharFormat::SpellCheckUnderline);
+}
+
+class FormatWriter {
+public:
+    explicit FormatWriter(const QTextCharFormat &defaultFormat)
+        : m_default(defaultFormat)
+    {
+    }
+
+    RunFormat runOf(const QTextCharFormat &fmt) const
+    {
+        QColor colour = textColour(fmt);
+        if (!colour.isValid())
+            colour = textColour(m_default);
+        if (!colour.isValid())
+            colour = Qt::black;
+        const qreal size = fmt.hasProperty(QTextFormat::FontPointSize) ? fmt.fontPointSize()
+                                                                        : m_default.fontPointSize();
+        int points = qAbs(qRound(size));
+        if (points == 0)
+            points = 8;
+        QString face = faceName(fmt);
+        if (face.isEmpty())
+            face = faceName(m_default);
+
+        // Escaped like text, so that no face name can end the attribute.
+        QString escapedFace;
+        for (const QChar c : face)
+            appendEscaped(c, escapedFace);
+
+        RunFormat run;
+        run.opening = QStringLiteral("<SPAN style=\"color: #%1; font-size: %2pt; font-family: %3;\">")
+                          .arg(QString::asprintf("%02X%02X%02X", colour.red(), colour.green(), colour.blue()))
+                          .arg(points)
+                          .arg(escapedFace);
+        const struct {
+            bool on;
+            const char *tag;
+        } styles[] = {
+            {fmt.fontWeight() >= QFont::Bold, "B"},
+            {fmt.fontItalic(), "I"},
+            {fmt.fontStrikeOut(), "STRIKE"},
+            {isUnderlined(fmt), "U"},
+        };
+        QString closing;
+        for (const auto &s : styles) {
+            if (!s.on)
+                continue;
+            run.opening += QStringLiteral("<%1>").arg(QLatin1String(s.tag));
+            closing.prepend(QStringLiteral("</%1>").arg(QLatin1String(s.tag)));
+        }
+        run.closing = closing + QStringLiteral("</SPAN>");
+        return run;
+    }
+
+private:
+    QTextCharFormat m_default;
+};
+
+// --- Text lines -------------------------------------------------------------
+
+struct Segment {
+    QString text;
+    RunFormat format;
+};
+
+// One text line of the message: cut at paragraph ends and at line breaks
+// inside a paragraph.
+struct TextLine {
+    Paragraph paragraph;
+    RunFormat startFormat; // the format in force at the start of the line
+    QList<Segment> segments;
+};
+
+// The text lines of one paragraph. A line that is empty takes the format of
+// the break that ends it, or the paragraph's own format at its end.
+void appendLines(const QTextBlock &block, const FormatWriter &writer, QList<TextLine> &lines)
+{
+    const Paragraph paragraph = paragraphOf(block);
+    TextLine line{paragraph, {}, {}};
+    bool started = false; // the line's start format is known
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const RunFormat run = writer.runOf(fragment.charFormat());
+        const QString text = fragment.text();
+        for (qsizetype from = 0;;) {
+            qsizetype i = from;
+            while (i < text.size() && !isLineEnd(text.at(i)))
+                ++i;
+            if (!started && (i > from || i < text.size())) {
+                line.startFormat = run;
+                started = true;
+            }
+            if (i > from)
+                line.segments.append({text.mid(from, i - from), run});
+            if (i == text.size())
+                break;
+            lines.append(line); // ended by a line break
+            line = TextLine{paragraph, {}, {}};
+            started = false;
+            from = i + 1;
+        }
+    }
+    if (!started)
+        line.startFormat = writer.runOf(block.charFormat());
+    lines.append(line);
+}
+
+QList<TextLine> textLines(const QTextDocument &document, const FormatWriter &writer)
+{
+    QList<TextLine> lines;
+    if (document.isEmpty())
+        return lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        appendLines(block, writer, lines);
+    return lines;
+}
+
+// Writes the characters of a line; a space after a space is "&nbsp;".
+void writeText(const QString &text, QChar &previous, QString &out)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') && previous == QLatin1Char(' '))
+            out += QStringLiteral("&nbsp;");
+        else
+            appendEscaped(c, out);
+        previous = c;
+    }
+}
+
+} // namespace
+
+QString HtmlEscapeChar(QChar c)
+{
+    QString out;
+    appendEscaped(c, out);
+    return out;
+}
+
+QStringList RichTextToHtmlLines(const QTextDocument &document, const QTextCharFormat &defaultFormat,
+                                const QString &title)
+{
+    const FormatWriter writer(defaultFormat);
+    QStringList out;
+    for (QString line : kHeader)
+        out << line.replace(QStringLiteral("<#TITLE>"), title);
+    out << QString();
+
+    Paragraph paragraph;
+    RunFormat format = writer.runOf(defaultFormat);
+    out << paragraph.opening() << format.opening;
+
+    bool first = true;
+    for (const TextLine &line : textLines(document, writer)) {
+        QString text = first ? QString() : QStringLiteral("<BR>");
+        first = false;
+        if (!(line.paragraph == paragraph) || line.paragraph.bullet) {
+            text += format.closing + paragraph.closing() + line.paragraph.opening() + line.startFormat.opening;
+            paragraph = line.paragraph;
+            format = line.startFormat;
+        }
+        QChar previous;
+        for (const Segment &segment : line.segments) {
+            if (!(segment.format == format)) {
+                text += format.closing + segment.format.opening;
+                format = segment.format;
+            }
+            writeText(segment.text, previous, text);
+        }
+        out << text;
+    }
+
+    out << format.closing << paragraph.closing() << QString();
+    out << kFooter;
+    return out;
+}
+
+void TJvRichEditToHtml::ConvertToHtmlStrings(TRichEdit *editor, QStringList &lines) const
+{
+    const QSignalBlocker blocker(editor);
+    lines = RichTextToHtmlLines(*editor->document(), editor->DefaultCharFormat(), Title);
+    QTextCursor end(editor->document());
+    end.movePosition(QTextCursor::End);
+    editor->setTextCursor(end);
 }

@@ -1,8 +1,35 @@
 #pragma once
+// The window's web view: shows an HTML document and copies it, rendered, to
+// the clipboard. Built on Qt's own rich-text engine. The document it was
+// given is kept as it is; what is rendered is a copy adjusted so that the
+// engine draws everything the document expresses (see RenderableHtml).
+#include <QString>
 #include <QTextBrowser>
+
 class TWebBrowser : public QTextBrowser {
     Q_OBJECT
 public:
-    explicit TWebBrowser(QWidget *parent = nullptr) : QTextBrowser(parent) {}
-    void Navigate(const QString &url) { setHtml(url.startsWith(QLatin1String("about:")) ? url.mid(6) : url); }
+    explicit TWebBrowser(QWidget *parent = nullptr);
+
+    // "about:" followed by an HTML document shows that document;
+    // "about:blank" shows an empty page. Any other address raises EError.
+    void Navigate(const QString &url);
+    // The document last shown, exactly as it was given ("" for a blank page).
+    QString DocumentHtml() const { return m_document; }
+
+    // The commands of the view; each raises EError when it cannot run.
+    void SetFocusOrFail();   // a disabled view cannot take the focus
+    void SelectAllCommand(); // lays the whole document out, then selects it
+    void CopyCommand();      // the selection, rendered, as text/html and text/plain
+    void ClearSelectionCommand();
+
+private:
+    QString m_document;
 };
+
+// The document adjusted for Qt's engine, which draws <s> but not <STRIKE>,
+// shows list items only inside a list, and gives paragraphs and lists a
+// blank margin above and below: strike tags become <s>, runs of bare <LI>
+// items are enclosed in <ul>, and a <BR> that ends a paragraph (which a
+// browser does not draw as a line of its own) is left out.
+QString RenderableHtml(const QString &html);

@@ -1,6 +1,7 @@
 // Loads a message file through the editor's own code path and prints what
 // the editor holds: its plain text, the RTF a save would write, or (later)
 // the e-mail HTML document.
+#include "lib/HtmlExport.h"
 #include "platform/Errors.h"
 #include "platform/RichEdit.h"
 
@@ -12,7 +13,7 @@
 namespace {
 int usage()
 {
-    std::fputs("usage: causelin-export --text|--rtf FILE\n", stderr);
+    std::fputs("usage: causelin-export --text|--rtf|--html FILE\n", stderr);
     return 2;
 }
 } // namespace
@@ -27,7 +28,7 @@ int main(int argc, char *argv[])
         return usage();
     const QString mode = args.at(1);
     const QString path = args.at(2);
-    if (mode != QLatin1String("--text") && mode != QLatin1String("--rtf"))
+    if (mode != QLatin1String("--text") && mode != QLatin1String("--rtf") && mode != QLatin1String("--html"))
         return usage();
 
     TRichEdit editor;
@@ -40,7 +41,11 @@ int main(int argc, char *argv[])
     QByteArray out;
     if (mode == QLatin1String("--text"))
         out = editor.Text().toUtf8();
-    else
+    else if (mode == QLatin1String("--html")) {
+        QStringList lines;
+        TJvRichEditToHtml().ConvertToHtmlStrings(&editor, lines);
+        out = lines.join(QStringLiteral("\r\n")).toUtf8();
+    } else
         out = editor.SaveToStream();
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     return 0;

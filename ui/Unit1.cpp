@@ -316,7 +316,7 @@ void TForm1::buildEditorArea()
     JvToolBar1->setObjectName(QStringLiteral("JvToolBar1"));
     JvToolBar1->setFixedHeight(24);
     JvToolBar1->setIconSize(QSize(16, 16));
-    combosize = new TJvComboBox(JvToolBar1, TJvComboBox::csDropDown);
+    combosize = new TJvComboBox(TJvComboBox::csDropDown, JvToolBar1);
     combosize->setObjectName(QStringLiteral("combosize"));
     combosize->setFixedWidth(41);
     combosize->setFont(tahomaPixels(13, true));
@@ -407,9 +407,9 @@ void TForm1::buildAgenda()
     JvCaptionPanel1->setObjectName(QStringLiteral("JvCaptionPanel1"));
     JvCaptionPanel1->setFixedHeight(198);
     auto *slot = tight(new QHBoxLayout(JvCaptionPanel1->Body()));
-    HEURES = new TJvComboBox(JvCaptionPanel1->Body(), TJvComboBox::csSimple);
+    HEURES = new TJvComboBox(TJvComboBox::csSimple, JvCaptionPanel1->Body());
     HEURES->setObjectName(QStringLiteral("HEURES"));
-    MINUTES = new TJvComboBox(JvCaptionPanel1->Body(), TJvComboBox::csSimple);
+    MINUTES = new TJvComboBox(TJvComboBox::csSimple, JvCaptionPanel1->Body());
     MINUTES->setObjectName(QStringLiteral("MINUTES"));
     for (TJvComboBox *c : {HEURES, MINUTES}) {
         c->setFixedSize(40, 190);
@@ -477,7 +477,7 @@ void TForm1::buildPhraseLists()
                                 QStringLiteral("Merci de confirmer"), QStringLiteral("Bien cordialement."),
                                 QString(), QString()};
     for (int i = 0; i < 6; ++i) {
-        auto *c = new TJvComboBox(PANEL_LISTES, TJvComboBox::csSimple);
+        auto *c = new TJvComboBox(TJvComboBox::csSimple, PANEL_LISTES);
         c->setObjectName(QStringLiteral("Liste%1").arg(i + 1));
         c->setFixedHeight(71);
         if (i < 5)

@@ -1,0 +1,314 @@
+// The e-mail HTML document written from the editor's content.
+#include "lib/HtmlExport.h"
+#include "platform/RichEdit.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QtTest>
+
+#include <functional>
+
+using Build = std::function<void(QTextCursor &)>;
+Q_DECLARE_METATYPE(Build)
+
+namespace {
+
+const QString P_LEFT = QStringLiteral("<P STYLE=\"text-align: left;\">");
+const QString P_CENTER = QStringLiteral("<P STYLE=\"text-align: center;\">");
+const QString P_RIGHT = QStringLiteral("<P STYLE=\"text-align: right;\">");
+const QString LI_LEFT = QStringLiteral("<LI STYLE=\"text-align: left;\">");
+const QString SPAN = QStringLiteral("<SPAN style=\"color: #000000; font-size: 8pt; font-family: Tahoma;\">");
+const QString END = QStringLiteral("</SPAN>");
+
+const QStringList HEADER = {
+    QStringLiteral("<HTML>"), QStringLiteral("  <HEAD>"), QStringLiteral("    <TITLE></TITLE>"),
+    QStringLiteral("  </HEAD>"), QStringLiteral("  <BODY>"), QString(),
+};
+const QStringList FOOTER = {QString(), QStringLiteral("  </BODY>"), QStringLiteral("</HTML>")};
+
+QTextCharFormat defaultFormat()
+{
+    QTextCharFormat f;
+    f.setFontFamilies({QStringLiteral("Tahoma")});
+    f.setFontPointSize(8);
+    f.setForeground(QColor(0, 0, 0));
+    return f;
+}
+
+QTextCharFormat format(std::function<void(QTextCharFormat &)> change)
+{
+    QTextCharFormat f = defaultFormat();
+    change(f);
+    return f;
+}
+
+void align(QTextCursor &c, Qt::Alignment a)
+{
+    QTextBlockFormat bf = c.blockFormat();
+    bf.setAlignment(a);
+    c.setBlockFormat(bf);
+}
+
+void bullet(QTextCursor &c)
+{
+    if (c.currentList()) {
+        c.currentList()->add(c.block());
+        return;
+    }
+    // Join the list of the paragraph before, as the editor does.
+    const QTextBlock previous = c.block().previous();
+    if (previous.isValid() && previous.textList()) {
+        previous.textList()->add(c.block());
+        return;
+    }
+    c.createList(QTextListFormat::ListDisc);
+}
+
+void text(QTextCursor &c, const QString &s)
+{
+    c.insertText(s, defaultFormat());
+}
+
+// A new paragraph with neither alignment nor bullet of its own.
+void paragraph(QTextCursor &c)
+{
+    c.insertBlock(QTextBlockFormat(), defaultFormat());
+}
+
+} // namespace
+
+class TestHtmlExport : public QObject {
+    Q_OBJECT
+private slots:
+    void document_data();
+    void document();
+    void escapeChar_data();
+    void escapeChar();
+    void everyNamedEntity();
+    void editorIsLeftAsItWas();
+    void exportToolPrintsTheDocument();
+};
+
+void TestHtmlExport::document_data()
+{
+    QTest::addColumn<Build>("build");
+    QTest::addColumn<QStringList>("body"); // the lines between header and footer
+
+    QTest::newRow("empty editor") << Build([](QTextCursor &) {}) << QStringList{P_LEFT, SPAN, END, "</P>"};
+
+    QTest::newRow("two spaces") << Build([](QTextCursor &c) { text(c, "a  b"); })
+                                << QStringList{P_LEFT, SPAN, "a &nbsp;b", END, "</P>"};
+    QTest::newRow("three spaces, spaces on separate lines")
+        << Build([](QTextCursor &c) { text(c, " a   b "); paragraph(c); text(c, " c"); })
+        << QStringList{P_LEFT, SPAN, " a &nbsp;&nbsp;b ", "<BR> c", END, "</P>"};
+    QTest::newRow("escaping") << Build([](QTextCursor &c) { text(c, QStringLiteral("l'été <10 €>")); })
+                              << QStringList{P_LEFT, SPAN, "l&apos;&eacute;t&eacute; &lt;10 &euro;&gt;", END, "</P>"};
+    QTest::newRow("non-breaking space, tab, character without entity")
+        << Build([](QTextCursor &c) { text(c, QStringLiteral("a\u00A0:\tő_9")); })
+        << QStringList{P_LEFT, SPAN, QStringLiteral("a&nbsp;:\tő_9"), END, "</P>"};
+
+    QTest::newRow("two bulleted lines")
+        << Build([](QTextCursor &c) { text(c, "un"); bullet(c); paragraph(c); bullet(c); text(c, "deux"); })
+        << QStringList{P_LEFT, SPAN, END + "</P>" + LI_LEFT + SPAN + "un",
+                       "<BR>" + END + "</LI>" + LI_LEFT + SPAN + "deux", END, "</LI>"};
+    QTest::newRow("bulleted paragraph with a soft line break")
+        << Build([](QTextCursor &c) { text(c, QStringLiteral("a\u2028b")); bullet(c); })
+        << QStringList{P_LEFT, SPAN, END + "</P>" + LI_LEFT + SPAN + "a",
+                       "<BR>" + END + "</LI>" + LI_LEFT + SPAN + "b", END, "</LI>"};
+    QTest::newRow("bullets end in a left paragraph")
+        << Build([](QTextCursor &c) { text(c, "un"); bullet(c); paragraph(c); text(c, "fin"); })
+        << QStringList{P_LEFT, SPAN, END + "</P>" + LI_LEFT + SPAN + "un",
+                       "<BR>" + END + "</LI>" + P_LEFT + SPAN + "fin", END, "</P>"};
+
+    QTest::newRow("left then centred")
+        << Build([](QTextCursor &c) { text(c, "un"); paragraph(c); align(c, Qt::AlignHCenter); text(c, "deux"); })
+        << QStringList{P_LEFT, SPAN, "un", "<BR>" + END + "</P>" + P_CENTER + SPAN + "deux", END, "</P>"};
+    QTest::newRow("right, then justified written as left")
+        << Build([](QTextCursor &c) {
+               align(c, Qt::AlignRight | Qt::AlignAbsolute);
+               text(c, "un");
+               paragraph(c);
+               align(c, Qt::AlignJustify);
+               text(c, "deux");
+           })
+        << QStringList{P_LEFT, SPAN, END + "</P>" + P_RIGHT + SPAN + "un",
+                       "<BR>" + END + "</P>" + P_LEFT + SPAN + "deux", END, "</P>"};
+    QTest::newRow("justified first paragraph needs no new paragraph")
+        << Build([](QTextCursor &c) { align(c, Qt::AlignJustify); text(c, "un"); })
+        << QStringList{P_LEFT, SPAN, "un", END, "</P>"};
+    QTest::newRow("same alignment: one paragraph, empty lines kept")
+        << Build([](QTextCursor &c) { text(c, "un"); paragraph(c); paragraph(c); text(c, "deux"); paragraph(c); })
+        << QStringList{P_LEFT, SPAN, "un", "<BR>", "<BR>deux", "<BR>", END, "</P>"};
+    QTest::newRow("soft line break and vertical tab cut lines")
+        << Build([](QTextCursor &c) { text(c, QStringLiteral("a\u2028\u2028b\u000Bc")); })
+        << QStringList{P_LEFT, SPAN, "a", "<BR>", "<BR>b", "<BR>c", END, "</P>"};
+
+    const QString bold = QStringLiteral("<B>");
+    QTest::newRow("bold and underlined run")
+        << Build([](QTextCursor &c) {
+               text(c, "x");
+               c.insertText("gras", format([](QTextCharFormat &f) { f.setFontWeight(QFont::Bold); f.setFontUnderline(true); }));
+               text(c, "y");
+           })
+        << QStringList{P_LEFT, SPAN, "x" + END + SPAN + "<B><U>gras</U></B></SPAN>" + SPAN + "y", END, "</P>"};
+    QTest::newRow("all four styles in order")
+        << Build([](QTextCursor &c) {
+               c.insertText("x", format([](QTextCharFormat &f) {
+                                f.setFontWeight(QFont::Bold);
+                                f.setFontItalic(true);
+                                f.setFontStrikeOut(true);
+                                f.setFontUnderline(true);
+                            }));
+           })
+        << QStringList{P_LEFT, SPAN, END + SPAN + "<B><I><STRIKE><U>x", "</U></STRIKE></I></B></SPAN>", "</P>"};
+    QTest::newRow("colour, size and face")
+        << Build([](QTextCursor &c) {
+               c.insertText("rouge", format([](QTextCharFormat &f) {
+                                f.setForeground(QColor(0xc0, 0x1a, 0xff));
+                                f.setFontPointSize(12.4);
+                                f.setFontFamilies({QStringLiteral("Times New Roman")});
+                            }));
+           })
+        << QStringList{P_LEFT, SPAN,
+                       END + "<SPAN style=\"color: #C01AFF; font-size: 12pt; font-family: Times New Roman;\">rouge",
+                       END, "</P>"};
+    QTest::newRow("unset properties come from the default format")
+        << Build([](QTextCursor &c) { c.insertText("a", QTextCharFormat()); })
+        << QStringList{P_LEFT, SPAN, "a", END, "</P>"};
+    QTest::newRow("a quote in a face name stays inside the attribute")
+        << Build([](QTextCursor &c) {
+               c.insertText("a", format([](QTextCharFormat &f) { f.setFontFamilies({QStringLiteral("F\">x")}); }));
+           })
+        << QStringList{P_LEFT, SPAN,
+                       END + "<SPAN style=\"color: #000000; font-size: 8pt; font-family: F&quot;&gt;x;\">a", END, "</P>"};
+    QTest::newRow("centred line opens with the format at its start")
+        << Build([](QTextCursor &c) {
+               text(c, "un");
+               paragraph(c);
+               align(c, Qt::AlignHCenter);
+               c.insertText("gras", format([](QTextCharFormat &f) { f.setFontWeight(QFont::Bold); }));
+           })
+        << QStringList{P_LEFT, SPAN, "un", "<BR>" + END + "</P>" + P_CENTER + SPAN + bold + "gras", "</B>" + END, "</P>"};
+}
+
+void TestHtmlExport::document()
+{
+    QFETCH(Build, build);
+    QFETCH(QStringList, body);
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    build(cursor);
+
+    const QStringList lines = RichTextToHtmlLines(doc, defaultFormat());
+    QCOMPARE(lines.mid(0, HEADER.size()), HEADER);
+    QCOMPARE(lines.mid(lines.size() - FOOTER.size()), FOOTER);
+    QCOMPARE(lines.mid(HEADER.size(), lines.size() - HEADER.size() - FOOTER.size()), body);
+}
+
+void TestHtmlExport::escapeChar_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("written");
+    const struct {
+        const char *name;
+        char16_t c;
+        const char *out;
+    } rows[] = {
+        {"letter", u'Z', "Z"},          {"digit", u'7', "7"},
+        {"underscore", u'_', "_"},      {"space", u' ', " "},
+        {"hyphen", u'-', "-"},          {"apostrophe", u'\'', "&apos;"},
+        {"quote", u'"', "&quot;"},      {"ampersand", u'&', "&amp;"},
+        {"less", u'<', "&lt;"},         {"non-breaking space", 0x00A0, "&nbsp;"},
+        {"c cedilla", 0x00E7, "&ccedil;"}, {"y umlaut", 0x00FF, "&yuml;"},
+        {"oe ligature", 0x0153, "&oelig;"}, {"Y umlaut", 0x0178, "&Yuml;"},
+        {"right quote", 0x2019, "&rsquo;"}, {"euro", 0x20AC, "&euro;"},
+        {"alpha", 0x03B1, "&alpha;"},   {"diamond", 0x2666, "&diams;"},
+        {"o double acute", 0x0151, "\xC5\x91"},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.name) << QString(QChar(r.c)) << QString::fromUtf8(r.out);
+}
+
+void TestHtmlExport::escapeChar()
+{
+    QFETCH(QString, character);
+    QFETCH(QString, written);
+    QCOMPARE(HtmlEscapeChar(character.at(0)), written);
+}
+
+void TestHtmlExport::everyNamedEntity()
+{
+    // 252 named entities of HTML 4.01, plus the apostrophe.
+    int named = 0;
+    for (int u = 0; u <= 0xFFFF; ++u)
+        named += HtmlEntityName(QChar(u)).isEmpty() ? 0 : 1;
+    QCOMPARE(named, 253);
+    QCOMPARE(HtmlEntityName(QChar(0x2660)), QStringLiteral("spades"));
+    QCOMPARE(HtmlEntityName(QChar(0x0192)), QStringLiteral("fnof"));
+}
+
+void TestHtmlExport::editorIsLeftAsItWas()
+{
+    TRichEdit editor;
+    editor.SetText(QStringLiteral("premier\r\nsecond"));
+    QTextCursor bold(editor.document());
+    bold.setPosition(2);
+    bold.setPosition(5, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setFontWeight(QFont::Bold);
+    bold.mergeCharFormat(f);
+    editor.SetSelStart(3);
+    editor.SetSelLength(4);
+    editor.document()->setModified(false);
+    const QString before = editor.document()->toHtml();
+
+    QSignalSpy textChanged(&editor, &QTextEdit::textChanged);
+    QSignalSpy cursorMoved(&editor, &QTextEdit::cursorPositionChanged);
+    QSignalSpy selection(&editor, &QTextEdit::selectionChanged);
+    QSignalSpy contents(editor.document(), &QTextDocument::contentsChange);
+
+    TJvRichEditToHtml converter;
+    converter.Title = QStringLiteral("titre");
+    QStringList lines{QStringLiteral("ancienne ligne")};
+    converter.ConvertToHtmlStrings(&editor, lines);
+
+    QCOMPARE(lines.at(2), QStringLiteral("    <TITLE>titre</TITLE>"));
+    QVERIFY(!lines.contains(QStringLiteral("ancienne ligne")));
+    QVERIFY(lines.join('\n').contains(QStringLiteral("<B>emi</B>")));
+    QCOMPARE(editor.document()->toHtml(), before);
+    QVERIFY(!editor.document()->isModified());
+    QCOMPARE(textChanged.count() + cursorMoved.count() + selection.count() + contents.count(), 0);
+    QCOMPARE(editor.SelLength(), 0);
+    QCOMPARE(editor.SelStart(), editor.document()->characterCount() - 1);
+}
+
+void TestHtmlExport::exportToolPrintsTheDocument()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("message.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("l'été  x\r\nfin").toUtf8());
+    file.close();
+
+    QProcess tool;
+    tool.start(QStringLiteral(CAUSELIN_EXPORT_TOOL), {QStringLiteral("--html"), path});
+    QVERIFY(tool.waitForFinished());
+    QCOMPARE(tool.exitCode(), 0);
+
+    TRichEdit editor;
+    editor.LoadFromFile(path);
+    const QStringList expected = RichTextToHtmlLines(*editor.document(), editor.DefaultCharFormat());
+    const QByteArray out = tool.readAllStandardOutput();
+    QCOMPARE(out, expected.join(QStringLiteral("\r\n")).toUtf8());
+    QVERIFY(out.contains("l&apos;&eacute;t&eacute; &nbsp;x\r\n<BR>fin"));
+}
+
+QTEST_MAIN(TestHtmlExport)
+#include "tst_htmlexport.moc"
