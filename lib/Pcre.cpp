@@ -81,6 +81,10 @@ Pcre::Pcre(const QString &pattern)
     m_code = pcre2_compile(bytesOf(utf8), utf8.size(), PCRE2_UTF, &code, &offset, context.get());
     if (!m_code)
         throw EError(QStringLiteral("%1 at offset %2").arg(errorText(code)).arg(offset));
+    // Machine code where the system allows it (otherwise the interpreter
+    // runs): patterns such as \b(.+)\[ cost the interpreter time in the
+    // square of a paragraph's length, a minute for a 40,000-character one.
+    pcre2_jit_compile(m_code, PCRE2_JIT_COMPLETE);
 }
 
 Pcre::~Pcre()
@@ -96,7 +100,9 @@ PcreMatch Pcre::match(const QString &subject) const
         throw EError(errorText(PCRE2_ERROR_NOMEMORY));
 
     PcreMatch result;
-    const int rc = pcre2_match(m_code, bytesOf(utf8), utf8.size(), 0, 0, data.get(), nullptr);
+    int rc = pcre2_match(m_code, bytesOf(utf8), utf8.size(), 0, 0, data.get(), nullptr);
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) // too deep for the machine code's stack
+        rc = pcre2_match(m_code, bytesOf(utf8), utf8.size(), 0, PCRE2_NO_JIT, data.get(), nullptr);
     if (rc == PCRE2_ERROR_NOMATCH)
         return result;
     if (rc < 0)

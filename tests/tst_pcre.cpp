@@ -48,6 +48,8 @@ void TestPcre::match_data()
     QTest::newRow("lone surrogate in the pattern") << QString(QChar(0xDC00)) + "(x)" << "\uFFFDx" << true << "x" << 1;
     QTest::newRow("unset group") << "(a)?b" << "b" << true << "" << -1;
     QTest::newRow("empty subject") << "(x*)" << "" << true << "" << 0;
+    QTest::newRow("deeper than the machine code's stack")
+        << "(?:(a)|b)*$" << QString(200000, QLatin1Char('a')) << true << "a" << 199999;
 }
 
 void TestPcre::match()
