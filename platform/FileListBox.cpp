@@ -160,7 +160,8 @@ void TJvFileListBox::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_currentAtPress = currentRow();
-    userInput([&] { QListWidget::mousePressEvent(event); });
+    m_clickReported = false;
+    QListWidget::mousePressEvent(event);
 }
 
 void TJvFileListBox::mouseMoveEvent(QMouseEvent *event)
@@ -178,7 +179,17 @@ void TJvFileListBox::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     m_leftPressOnItem = false;
-    userInput([&] { QListWidget::mouseReleaseEvent(event); });
+    QListWidget::mouseReleaseEvent(event);
+    // Every click on an item is reported, also on the item already selected
+    // (the first file is selected at start, and a click opens it); the
+    // second click of a double click is not.
+    if (m_clickReported)
+        return;
+    m_clickReported = true;
+    emit OnClick();
+    if (currentRow() != m_currentAtPress)
+        emit OnChange();
+    m_currentAtPress = currentRow();
 }
 
 void TJvFileListBox::mouseDoubleClickEvent(QMouseEvent *event)
@@ -187,9 +198,6 @@ void TJvFileListBox::mouseDoubleClickEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    // Qt passes a double click on an item that was not just pressed to
-    // mousePressEvent, which reports the selection; the release that ends a
-    // double click goes through like any other.
     m_leftPressOnItem = indexAt(event->position().toPoint()).isValid();
     QListWidget::mouseDoubleClickEvent(event);
 }

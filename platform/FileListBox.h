@@ -78,5 +78,6 @@ private:
     QString m_directory;
     QFileIconProvider m_icons;
     bool m_leftPressOnItem = false;
+    bool m_clickReported = false; // the click that started at the last press was reported
     int m_currentAtPress = -1;
 };

@@ -79,7 +79,7 @@ void TestExport::copyOfAnOpenMessage()
     QCOMPARE(w->TrayIcon1->balloons.size(), 1);
     QCOMPARE(w->TrayIcon1->balloons[0].title, QStringLiteral("Le message est dans le presse papier"));
     QCOMPARE(w->TrayIcon1->balloons[0].text, QStringLiteral("Devis"));
-    QCOMPARE(w->TrayIcon1->balloons[0].kind, QSystemTrayIcon::Information);
+    QCOMPARE(w->TrayIcon1->balloons[0].kind, TBalloonFlags::bfInfo);
     QVERIFY(w->JvLED1->Status());
     QVERIFY(f.dialogs.messages.isEmpty());
 

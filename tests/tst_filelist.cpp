@@ -274,7 +274,7 @@ void FileListTest::mouse_data()
 
     QTest::newRow("click another item") << QStringList{"1"} << QList<int>{1} << 1 << "click change";
     QTest::newRow("click the current item") << QStringList{"0"} << QList<int>{0} << 0 << "click";
-    QTest::newRow("click twice") << QStringList{"3", "3"} << QList<int>{3} << 3 << "click change";
+    QTest::newRow("click twice") << QStringList{"3", "3"} << QList<int>{3} << 3 << "click change click";
     QTest::newRow("a click selects alone") << QStringList{"1", "3"} << QList<int>{3} << 3
                                            << "click change click change";
     QTest::newRow("ctrl adds") << QStringList{"1", "c3"} << QList<int>{1, 3} << 3
@@ -289,7 +289,7 @@ void FileListTest::mouse_data()
                                                         << "click change click change click";
     QTest::newRow("double click") << QStringList{"d2"} << QList<int>{2} << 2 << "click change";
     QTest::newRow("double click on the selected item") << QStringList{"2", "d2"} << QList<int>{2} << 2
-                                                       << "click change";
+                                                       << "click change click";
     QTest::newRow("right click changes nothing") << QStringList{"1", "r3"} << QList<int>{1} << 1
                                                  << "click change";
     QTest::newRow("click below the items") << QStringList{"1", "below"} << QList<int>{1} << 1
@@ -328,9 +328,13 @@ void FileListTest::mouse()
             const int row = QString(click).remove(QRegularExpression(QStringLiteral("[a-z]"))).toInt();
             pos = list.visualItemRect(list.item(row)).center();
         }
-        if (click.startsWith(QLatin1Char('d')))
+        if (click.startsWith(QLatin1Char('d'))) {
+            // What a real double click sends: a click, then a double-click
+            // press and its release.
+            QTest::mouseClick(list.viewport(), button, modifiers, pos);
             QTest::mouseDClick(list.viewport(), button, modifiers, pos);
-        else
+            QTest::mouseRelease(list.viewport(), button, modifiers, pos);
+        } else
             QTest::mouseClick(list.viewport(), button, modifiers, pos);
     }
     QCOMPARE(selectedRows(list), selected);

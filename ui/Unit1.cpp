@@ -242,6 +242,7 @@ void TForm1::buildRegions()
     TrayIcon1->SetIcon(windowIcon());
     TrayIcon1->BalloonTitle = QStringLiteral("Le message est dans le presse papier");
     TrayIcon1->BalloonHint = QStringLiteral("CTRL+ V pour le recopier dans le messageur");
+    TrayIcon1->BalloonFlags = TBalloonFlags::bfInfo;
 }
 
 void TForm1::buildFilePanel()

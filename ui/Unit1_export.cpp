@@ -19,8 +19,8 @@ void TForm1::BTN_COPYExecute()
     QApplication::clipboard()->clear();
     QStringList lines;
     TJvRichEditToHtml converter;
-    converter.ConvertToHtml(RTF, lines);
-    Memo1->setPlainText(lines.join(QStringLiteral("\r\n")));
+    converter.ConvertToHtmlStrings(RTF, lines);
+    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     const QString html = lines.join(QStringLiteral("\r\n"));
     WebBrowser_ShowHTML(WebBrowser1, html);
     QApplication::processEvents();

@@ -119,13 +119,11 @@ void TForm1::ChargeMessage(const QString &NomFichier, bool AjoutListe)
         TrayIcon1->SetVisible(false);
         RTF->setFocus();
 
-        const QString text = RTF->Text();
-        if (text.contains(QLatin1Char('|')))
-            PointeInsertionExecute();
-        else if (text.contains(QLatin1String("[?]")))
-            InsertionTexteExecute();
-        else
-            InsertionExpressionExecute();
+        switch (ChooseFillIn(RTF->Text())) {
+        case FillInCommand::PointeInsertion: PointeInsertionExecute(); break;
+        case FillInCommand::InsertionTexte: InsertionTexteExecute(); break;
+        case FillInCommand::InsertionExpression: InsertionExpressionExecute(); break;
+        }
 
         if (chk_AutoCopy->isChecked())
             BTN_COPYExecute();
