@@ -12,14 +12,14 @@ namespace Rtf {
 
 namespace {
 
-// Groups nested deeper than this share the state of the deepest kept group,
-// so that absurd nesting costs neither memory nor time.
-constexpr int kMaxDepth = 512;
+// Groups nested deeper than this are skipped whole, so that absurd nesting
+// costs neither memory nor time (real documents stay below a few thousand).
+constexpr int kMaxDepth = 16384;
 // Twips per pixel at 96 dots per inch.
 constexpr qreal kTwipsPerPixel = 15.0;
 constexpr int kSymbolCodepage = 42;
 
-enum Toggle { Bold, Italic, Strike, Hidden };
+enum Toggle { Bold, Italic, Strike };
 
 // Code page of a font's \fcharset; 0 leaves the document's own.
 int charsetCodepage(int charset)
@@ -154,7 +154,8 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"fonttbl", dest(Dest::FontTable)}, {"colortbl", dest(Dest::ColorTable)},
         {"listtable", dest(Dest::ListTable)}, {"listoverridetable", dest(Dest::ListOverrideTable)},
         {"pn", dest(Dest::Pn)}, {"pntext", dest(Dest::PnText)}, {"listtext", dest(Dest::PnText)},
-        {"fldrslt", dest(Dest::Text)},
+        {"fldrslt", dest(Dest::Text)}, {"nesttableprops", dest(Dest::Text)},
+        {"nonesttables", dest(Dest::Skip)}, {"wgrffmtfilter", dest(Dest::Skip)},
         {"stylesheet", dest(Dest::Skip)}, {"info", dest(Dest::Skip)}, {"fldinst", dest(Dest::Skip)},
         {"header", dest(Dest::Skip)}, {"headerl", dest(Dest::Skip)}, {"headerr", dest(Dest::Skip)},
         {"headerf", dest(Dest::Skip)}, {"footer", dest(Dest::Skip)}, {"footerl", dest(Dest::Skip)},
@@ -191,7 +192,6 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         // Characters' formatting.
         {"b", kw(&R::kwToggle, Bold)}, {"i", kw(&R::kwToggle, Italic)},
         {"strike", kw(&R::kwToggle, Strike)}, {"striked", kw(&R::kwToggle, Strike)},
-        {"v", kw(&R::kwToggle, Hidden)},
         {"ul", kw(&R::kwUnderline, 1)}, {"uld", kw(&R::kwUnderline, 1)}, {"uldash", kw(&R::kwUnderline, 1)},
         {"uldashd", kw(&R::kwUnderline, 1)}, {"uldashdd", kw(&R::kwUnderline, 1)},
         {"uldb", kw(&R::kwUnderline, 1)}, {"ulth", kw(&R::kwUnderline, 1)}, {"ulw", kw(&R::kwUnderline, 1)},
@@ -228,8 +228,7 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
 bool Reader::CharProps::operator==(const CharProps &o) const
 {
     return font == o.font && halfPoints == o.halfPoints && color == o.color && bold == o.bold
-        && italic == o.italic && underline == o.underline && strike == o.strike && hidden == o.hidden
-        && vertical == o.vertical;
+        && italic == o.italic && underline == o.underline && strike == o.strike && vertical == o.vertical;
 }
 
 Reader::Reader(QTextCursor &cursor, const QTextCharFormat &defaultFormat)
@@ -250,6 +249,8 @@ void Reader::read(const QByteArray &data)
     Tokenizer tokens(data);
     // The document is the first group; what follows its closing brace is ignored.
     for (Token t = tokens.next(); t.kind != Token::End; t = tokens.next()) {
+        if (m_overflowDepth > 0 && t.kind != Token::GroupStart && t.kind != Token::GroupEnd)
+            continue;
         const bool justOpened = m_groupJustOpened;
         m_groupJustOpened = false;
         switch (t.kind) {
@@ -398,8 +399,6 @@ void Reader::bytes(const char *data, int size)
     State &s = state();
     switch (s.dest) {
     case Dest::Text:
-        if (s.chr.hidden)
-            return;
         startRun();
         if (codepage() != m_bytesCodepage) {
             decodeBytes();
@@ -491,7 +490,6 @@ void Reader::kwToggle(const Token &t, int arg)
     case Bold: c.bold = on; break;
     case Italic: c.italic = on; break;
     case Strike: c.strike = on; break;
-    case Hidden: c.hidden = on; break;
     }
 }
 
@@ -694,9 +692,17 @@ void Reader::decodeBytes()
 {
     if (m_bytes.isEmpty())
         return;
-    QStringDecoder *d = m_bytesCodepage == 1252 || m_bytesCodepage == kSymbolCodepage
-        ? nullptr
-        : decoder(m_bytesCodepage);
+    if (m_bytesCodepage == kSymbolCodepage) {
+        // Symbol fonts map their bytes to U+F000 + byte, as Windows does.
+        for (const char b : std::as_const(m_bytes)) {
+            const auto u = static_cast<unsigned char>(b);
+            if (u >= 0x20)
+                m_run.append(QChar(char16_t(0xF000 + u)));
+        }
+        m_bytes.clear();
+        return;
+    }
+    QStringDecoder *d = m_bytesCodepage == 1252 ? nullptr : decoder(m_bytesCodepage);
     if (d) {
         QString text = d->decode(m_bytes);
         text.removeIf([](QChar c) { return isDroppedControl(c.unicode()); });
@@ -726,7 +732,7 @@ void Reader::startRun()
 void Reader::addChar(char16_t c)
 {
     const State &s = state();
-    if (s.dest != Dest::Text || s.chr.hidden || isDroppedControl(c))
+    if (s.dest != Dest::Text || isDroppedControl(c))
         return;
     startRun();
     decodeBytes();

@@ -38,7 +38,6 @@ public:
         bool italic = false;
         bool underline = false;
         bool strike = false;
-        bool hidden = false;
         quint8 vertical = 0;  // 0 normal, 1 superscript, 2 subscript
         bool operator==(const CharProps &o) const;
         bool operator!=(const CharProps &o) const { return !(*this == o); }
