@@ -155,7 +155,7 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"listtable", dest(Dest::ListTable)}, {"listoverridetable", dest(Dest::ListOverrideTable)},
         {"pn", dest(Dest::Pn)}, {"pntext", dest(Dest::PnText)}, {"listtext", dest(Dest::PnText)},
         {"fldrslt", dest(Dest::Text)}, {"nesttableprops", dest(Dest::Text)},
-        {"nonesttables", dest(Dest::Skip)}, {"wgrffmtfilter", dest(Dest::Skip)},
+        {"nonesttables", dest(Dest::Skip)}, {"upr", dest(Dest::Upr)}, {"ud", dest(Dest::Text)}, {"wgrffmtfilter", dest(Dest::Skip)},
         {"stylesheet", dest(Dest::Skip)}, {"info", dest(Dest::Skip)}, {"fldinst", dest(Dest::Skip)},
         {"header", dest(Dest::Skip)}, {"headerl", dest(Dest::Skip)}, {"headerr", dest(Dest::Skip)},
         {"headerf", dest(Dest::Skip)}, {"footer", dest(Dest::Skip)}, {"footerl", dest(Dest::Skip)},
@@ -182,6 +182,7 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"ltrmark", chr(0x200E)}, {"rtlmark", chr(0x200F)},
         // Paragraphs, and table cells read as paragraphs.
         {"par", kw(&R::kwPar)}, {"cell", kw(&R::kwPar)}, {"nestcell", kw(&R::kwPar)},
+        {"sect", kw(&R::kwSect)}, {"chftn", kw(&R::kwFootnoteMark)},
         {"pard", kw(&R::kwPard)}, {"plain", kw(&R::kwPlain)},
         {"ql", kw(&R::kwAlign, Qt::AlignLeft)}, {"qr", kw(&R::kwAlign, Qt::AlignRight)},
         {"qc", kw(&R::kwAlign, Qt::AlignHCenter)}, {"qj", kw(&R::kwAlign, Qt::AlignJustify)},
@@ -454,8 +455,10 @@ void Reader::kwDestination(const Token &, int arg)
 {
     const Dest d = Dest(arg);
     State &s = state();
-    if (d == Dest::Text && s.dest != Dest::Text)
-        return; // a field result inside skipped or table text stays there
+    // A field result inside skipped or table text stays there; the Unicode
+    // half of a \upr pair replaces its 8-bit half.
+    if (d == Dest::Text && s.dest != Dest::Text && s.dest != Dest::Upr)
+        return;
     s.dest = d;
     if (d == Dest::Pn || d == Dest::PnText)
         s.para.list = ListKind::None;
@@ -470,6 +473,21 @@ void Reader::kwPar(const Token &, int)
 {
     if (state().dest == Dest::Text)
         endParagraph();
+}
+
+void Reader::kwSect(const Token &t, int arg)
+{
+    // A section break ends the paragraph it stands in.
+    if (m_blockHasText)
+        kwPar(t, arg);
+}
+
+void Reader::kwFootnoteMark(const Token &, int)
+{
+    if (state().dest != Dest::Text)
+        return;
+    for (const QChar c : QString::number(++m_footnotes))
+        addChar(c.unicode());
 }
 
 void Reader::kwPard(const Token &, int)

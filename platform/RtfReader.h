@@ -27,7 +27,7 @@ public:
 
     struct Keyword;
 
-    enum class Dest : quint8 { Text, Skip, FontTable, ColorTable, ListTable, ListOverrideTable, Pn, PnText };
+    enum class Dest : quint8 { Text, Skip, FontTable, ColorTable, ListTable, ListOverrideTable, Pn, PnText, Upr };
     enum class ListKind : quint8 { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
 
     struct CharProps {
@@ -81,6 +81,8 @@ private:
     void kwDestination(const Token &t, int arg);
     void kwChar(const Token &t, int arg);
     void kwPar(const Token &t, int arg);
+    void kwSect(const Token &t, int arg);
+    void kwFootnoteMark(const Token &t, int arg);
     void kwPard(const Token &t, int arg);
     void kwPlain(const Token &t, int arg);
     void kwToggle(const Token &t, int arg);
@@ -151,6 +153,7 @@ private:
     bool m_blockOwned = false;   // the current block is one this read created or filled from empty
     bool m_blockHasText = false;
     QTextBlockFormat m_hostBlockFormat;
+    int m_footnotes = 0;
     int m_pnRun = 0;             // RichEdit bullet lists: a new list after every plain paragraph
     QHash<qint64, QTextList *> m_lists;
     QHash<QPair<qint64, qint64>, QTextCharFormat> m_formats;
