@@ -109,7 +109,9 @@ void TRichEdit::LoadFromStream(const QByteArray &data)
     doc->setUndoRedoEnabled(false);
     Clear();
     QTextCursor c(doc);
+    c.beginEditBlock();
     bool ok = Rtf::LooksLikeRtf(data) && Rtf::Read(data, c, DefaultCharFormat());
+    c.endEditBlock();
     if (!ok) {
         Clear();
         const QString text = decodePlainText(data);

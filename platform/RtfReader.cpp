@@ -884,8 +884,11 @@ bool Read(const QByteArray &data, QTextCursor &cursor, const QTextCharFormat &de
 {
     if (!LooksLikeRtf(data) || cursor.isNull())
         return false;
+    // One edit block: one undo step, one change notification, one layout pass.
+    cursor.beginEditBlock();
     Reader reader(cursor, defaultFormat);
     reader.read(data);
+    cursor.endEditBlock();
     return true;
 }
 
