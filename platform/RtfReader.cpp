@@ -248,8 +248,11 @@ void Reader::read(const QByteArray &data)
     m_blockOwned = m_cursor.block().length() == 1;
 
     Tokenizer tokens(data);
-    // The document is the first group; what follows its closing brace is ignored.
-    for (Token t = tokens.next(); t.kind != Token::End; t = tokens.next()) {
+    // The document is the first group; what stands around it is ignored.
+    Token t = tokens.next();
+    while (t.kind != Token::GroupStart && t.kind != Token::End)
+        t = tokens.next();
+    for (; t.kind != Token::End; t = tokens.next()) {
         if (m_overflowDepth > 0 && t.kind != Token::GroupStart && t.kind != Token::GroupEnd)
             continue;
         const bool justOpened = m_groupJustOpened;

@@ -24,9 +24,9 @@ const Mode kModes[] = {
 
 int usage()
 {
-    std::fputs("usage: causelin-export", stderr);
+    std::fputs("usage: causelin-export ", stderr);
     for (const Mode &m : kModes)
-        std::fprintf(stderr, " %s%s", m.option, &m == &kModes[std::size(kModes) - 1] ? "" : "|");
+        std::fprintf(stderr, "%s%s", &m == kModes ? "" : "|", m.option);
     std::fputs(" FILE\n", stderr);
     return 2;
 }
