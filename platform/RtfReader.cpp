@@ -93,7 +93,7 @@ const char16_t kCp1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 // Control characters other than the tab carry nothing a reader should keep.
-bool isDroppedControl(char16_t c) { return c < 0x20 && c != '\t'; }
+bool isDroppedControl(char16_t c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
 
 void appendCp1252(QString &out, const QByteArray &bytes)
 {
