@@ -1,6 +1,7 @@
 #include "platform/RtfReader.h"
 #include "platform/RtfCodec.h"
 
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -156,7 +157,8 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"pn", dest(Dest::Pn)}, {"pntext", dest(Dest::PnText)}, {"listtext", dest(Dest::PnText)},
         {"fldrslt", dest(Dest::Text)}, {"nesttableprops", dest(Dest::Text)},
         {"nonesttables", dest(Dest::Skip)}, {"upr", dest(Dest::Upr)}, {"ud", dest(Dest::Text)}, {"wgrffmtfilter", dest(Dest::Skip)},
-        {"stylesheet", dest(Dest::Skip)}, {"info", dest(Dest::Skip)}, {"fldinst", dest(Dest::Skip)},
+        {"stylesheet", dest(Dest::Skip)}, {"info", dest(Dest::Skip)}, {"fldinst", dest(Dest::FieldInstruction)},
+        {"field", kw(&R::kwField)},
         {"header", dest(Dest::Skip)}, {"headerl", dest(Dest::Skip)}, {"headerr", dest(Dest::Skip)},
         {"headerf", dest(Dest::Skip)}, {"footer", dest(Dest::Skip)}, {"footerl", dest(Dest::Skip)},
         {"footerr", dest(Dest::Skip)}, {"footerf", dest(Dest::Skip)}, {"pict", dest(Dest::Skip)},
@@ -324,7 +326,10 @@ void Reader::groupEnd()
     }
     if (m_stack.size() <= 1)
         return; // unbalanced closing brace: nothing to close
+    const bool fieldEnds = !m_fields.isEmpty() && m_fields.last().depth == m_stack.size();
     const State closed = m_stack.takeLast();
+    if (fieldEnds)
+        endField();
     State &outer = state();
     switch (closed.dest) {
     case Dest::FontTable:
@@ -402,7 +407,13 @@ void Reader::bytes(const char *data, int size)
     }
     State &s = state();
     switch (s.dest) {
+    case Dest::FieldInstruction:
+        if (!m_fields.isEmpty() && m_fields.last().instruction.size() < 1024)
+            m_fields.last().instruction.append(data, qMin(size, 1024));
+        return;
     case Dest::Text:
+        if (!m_fields.isEmpty())
+            m_fields.last().hasResult = true;
         startRun();
         if (codepage() != m_bytesCodepage) {
             decodeBytes();
@@ -476,6 +487,43 @@ void Reader::kwPar(const Token &, int)
 {
     if (state().dest == Dest::Text)
         endParagraph();
+}
+
+void Reader::kwField(const Token &, int)
+{
+    if (state().dest == Dest::Text && m_fields.size() < 64)
+        m_fields.append(Field{int(m_stack.size()), QByteArray(), false});
+}
+
+// A SYMBOL field with no result shows its character, in its font when it names one.
+void Reader::endField()
+{
+    const Field field = m_fields.takeLast();
+    static const QRegularExpression symbol(QStringLiteral(
+        "^\\s*SYMBOL\\s+(0[xX][0-9a-fA-F]+|[0-9]+)(?:.*\\\\f\\s*\"([^\"]*)\")?"));
+    const QRegularExpressionMatch m = symbol.match(QString::fromLatin1(field.instruction));
+    if (field.hasResult || !m.hasMatch() || state().dest != Dest::Text)
+        return;
+    bool ok = false;
+    const uint code = m.captured(1).toUInt(&ok, 0);
+    if (!ok || code == 0 || code > 0xFFFF)
+        return;
+    QString text;
+    if (code < 0x100 && !field.instruction.contains("\\u")) {
+        const QByteArray byte(1, char(code));
+        appendCp1252(text, byte);
+    } else {
+        text = QChar(char16_t(code));
+    }
+    if (text.isEmpty())
+        return;
+    startRun();
+    flushRun();
+    QTextCharFormat f = charFormat(state().chr);
+    if (!m.captured(2).isEmpty())
+        f.setFontFamilies({m.captured(2)});
+    m_cursor.insertText(text, f);
+    m_blockHasText = true;
 }
 
 void Reader::kwSect(const Token &t, int arg)
@@ -755,6 +803,8 @@ void Reader::addChar(char16_t c)
     const State &s = state();
     if (s.dest != Dest::Text || isDroppedControl(c))
         return;
+    if (!m_fields.isEmpty())
+        m_fields.last().hasResult = true;
     startRun();
     decodeBytes();
     m_run.append(QChar(c));

@@ -27,7 +27,7 @@ public:
 
     struct Keyword;
 
-    enum class Dest : quint8 { Text, Skip, FontTable, ColorTable, ListTable, ListOverrideTable, Pn, PnText, Upr };
+    enum class Dest : quint8 { Text, Skip, FontTable, ColorTable, ListTable, ListOverrideTable, Pn, PnText, Upr, FieldInstruction };
     enum class ListKind : quint8 { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
 
     struct CharProps {
@@ -81,6 +81,7 @@ private:
     void kwDestination(const Token &t, int arg);
     void kwChar(const Token &t, int arg);
     void kwPar(const Token &t, int arg);
+    void kwField(const Token &t, int arg);
     void kwSect(const Token &t, int arg);
     void kwFootnoteMark(const Token &t, int arg);
     void kwPard(const Token &t, int arg);
@@ -120,6 +121,7 @@ private:
     void endParagraph();
     void applyParagraph();
     void finish();
+    void endField();
     ListKind listKindOf(const ParaProps &p) const;
     QTextCharFormat charFormat(const CharProps &c);
     int codepage() const;
@@ -140,6 +142,12 @@ private:
     QByteArray m_fontName;
     QVector<QColor> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
+    struct Field {
+        int depth = 0;           // stack size of the field's group
+        QByteArray instruction;
+        bool hasResult = false;
+    };
+    QVector<Field> m_fields;     // fields being read, innermost last
     QVector<ListDef> m_listDefs;
     QHash<int, int> m_overrides; // \ls number -> list id
     int m_overrideLs = 0, m_overrideListId = 0;

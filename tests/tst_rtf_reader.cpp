@@ -78,6 +78,10 @@ void TestRtfReader::text_data()
     QTest::newRow("field shows its result") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x\"}"
                                                           "{\\fldrslt lien}} fin}")
                                             << "lien fin";
+    QTest::newRow("symbol field shows its character")
+        << QByteArray("{\\rtf1 ({\\field{\\*\\fldinst SYMBOL 74 \\\\f \"Wingdings\" \\\\s 12}{\\fldrslt }})}") << "(J)";
+    QTest::newRow("symbol field with a result shows the result")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst SYMBOL 74}{\\fldrslt x}}}") << "x";
     QTest::newRow("Unicode half of upr") << QByteArray("{\\rtf1 {\\upr{ansi}{\\*\\ud{uni\\u233 }}}}")
                                          << QString::fromUtf8("unié");
     QTest::newRow("bullet text dropped") << QByteArray("{\\rtf1 {\\pntext\\'b7\\tab}item\\par "
