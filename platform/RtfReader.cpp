@@ -896,9 +896,9 @@ void Reader::finish()
 
 QTextCharFormat Reader::charFormat(const CharProps &c)
 {
-    const QPair<qint64, qint64> key((qint64(c.font) << 32) | quint32(c.halfPoints),
-                                    (qint64(c.color) << 32) | (c.bold << 0) | (c.italic << 1) | (c.underline << 2)
-                                        | (c.strike << 3) | (c.vertical << 4));
+    const QPair<qint64, qint64> key(qint64((quint64(quint32(c.font)) << 32) | quint32(c.halfPoints)),
+                                    qint64((quint64(quint32(c.color)) << 32) | (c.bold << 0) | (c.italic << 1)
+                                           | (c.underline << 2) | (c.strike << 3) | (c.vertical << 4)));
     auto it = m_formats.constFind(key);
     if (it != m_formats.constEnd())
         return *it;

@@ -244,8 +244,11 @@ void Writer::writeBullet(const QTextBlock &block, bool describe)
     QTextList *list = block.textList();
     const QTextListFormat::Style style = list->format().style();
     if (isBulletStyle(style)) {
-        if (m_symbolFont < 0)
-            m_symbolFont = fontIndex(QStringLiteral("Symbol"));
+        if (m_symbolFont < 0) {
+            // An entry of its own: a text font of the same name keeps its code page.
+            m_fonts.append(QStringLiteral("Symbol"));
+            m_symbolFont = int(m_fonts.size() - 1);
+        }
         m_body += "{\\pntext\\f" + QByteArray::number(m_symbolFont) + "\\'b7\\tab}";
         if (describe)
             m_body += "{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(m_symbolFont) + "\\pnindent0{\\pntxtb\\'b7}}";
