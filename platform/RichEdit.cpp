@@ -3,33 +3,67 @@
 #include "platform/Errors.h"
 #include "platform/RtfCodec.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextList>
 
 namespace {
 
-QString decodePlainText(const QByteArray &data)
+// Plain text by byte-order mark (UTF-8, UTF-16 either order), else UTF-8
+// when the bytes are valid UTF-8, else Windows-1252 as written on Windows.
+// Returns false when the data claims an encoding it does not hold.
+bool decodePlainText(const QByteArray &data, QString *text)
 {
-    if (data.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(data.mid(3));
+    if (data.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder dec(QStringConverter::Utf8);
+        *text = dec.decode(data.mid(3));
+        return !dec.hasError();
+    }
     if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
-        auto enc = data.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
-        QStringDecoder dec(enc);
-        return dec.decode(data.mid(2));
+        QStringDecoder dec(data.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        *text = dec.decode(data.mid(2));
+        return !dec.hasError() && data.size() % 2 == 0;
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(data);
+    *text = utf8.decode(data);
     if (!utf8.hasError())
-        return text;
+        return true;
     QStringDecoder cp1252("windows-1252");
-    if (cp1252.isValid())
-        return cp1252.decode(data);
-    return QString::fromLatin1(data);
+    *text = cp1252.isValid() ? cp1252.decode(data) : QString::fromLatin1(data);
+    return true;
+}
+
+// Gives every stretch of text whose property `property` equals `oldValue`
+// the value `newValue`: a change of the default font reaches the text that
+// was written in it, as in the Windows control.
+void restyleDefault(QTextDocument *doc, QTextFormat::Property property, const QVariant &oldValue,
+                    const QVariant &newValue)
+{
+    QTextCharFormat change;
+    change.setProperty(property, newValue);
+    QTextCursor c(doc);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b.charFormat().property(property) == oldValue) {
+            c.setPosition(b.position());
+            QTextCharFormat bf = b.charFormat();
+            bf.setProperty(property, newValue);
+            c.setBlockCharFormat(bf);
+        }
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.isValid() && f.charFormat().property(property) == oldValue) {
+                c.setPosition(f.position());
+                c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+                c.mergeCharFormat(change);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -70,6 +104,8 @@ QString TRichEdit::FirstLine() const
 {
     QTextBlock first = document()->begin();
     const QString text = first.text();
+    // Asking for the block's place lays it out at the editor's current width.
+    document()->documentLayout()->blockBoundingRect(first);
     QTextLayout *layout = first.layout();
     if (layout && layout->lineCount() > 0) {
         const QTextLine line = layout->lineAt(0);
@@ -104,24 +140,25 @@ void TRichEdit::LoadFromFile(const QString &path)
 
 void TRichEdit::LoadFromStream(const QByteArray &data)
 {
+    const bool rtf = Rtf::LooksLikeRtf(data);
+    QString plain;
+    if (!rtf && !decodePlainText(data, &plain))
+        throw EError(QStringLiteral("Erreur au chargement du flux"));
+
     QTextDocument *doc = document();
-    const bool wasUndo = doc->isUndoRedoEnabled();
+    const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     Clear();
     QTextCursor c(doc);
-    bool ok = Rtf::LooksLikeRtf(data) && Rtf::Read(data, c, DefaultCharFormat());
-    if (!ok) {
-        Clear();
-        const QString text = decodePlainText(data);
-        QTextCursor pc(doc);
-        QString normal = text;
-        normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        pc.insertText(normal, DefaultCharFormat());
+    if (rtf) {
+        Rtf::Read(data, c, DefaultCharFormat());
+    } else {
+        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        c.insertText(plain, DefaultCharFormat());
     }
-    doc->setUndoRedoEnabled(wasUndo);
+    doc->setUndoRedoEnabled(undo);
     m_maxLength = 0;
-    QTextCursor start(doc);
-    setTextCursor(start);
+    setTextCursor(QTextCursor(doc));
 }
 
 void TRichEdit::SaveToFile(const QString &path) const
@@ -264,12 +301,19 @@ void TRichEdit::ClearSelStyles()
 
 Qt::Alignment TRichEdit::ParaAlignment() const
 {
-    return textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment a = textCursor().blockFormat().alignment();
+    if (a & Qt::AlignRight)
+        return Qt::AlignRight;
+    if (a & Qt::AlignHCenter)
+        return Qt::AlignHCenter;
+    if (a & Qt::AlignJustify)
+        return Qt::AlignJustify;
+    return Qt::AlignLeft;
 }
 
 void TRichEdit::SetParaAlignment(Qt::Alignment alignment)
 {
-    setAlignment(alignment | Qt::AlignAbsolute);
+    setAlignment(alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify));
 }
 
 bool TRichEdit::ParaBullet() const
@@ -312,15 +356,13 @@ int TRichEdit::FontSize() const
 
 void TRichEdit::SetFontSize(int points)
 {
-    if (points <= 0)
+    if (points <= 0 || points > 1638 || points == FontSize())
         return;
+    const qreal old = DefaultCharFormat().fontPointSize();
     QFont f = document()->defaultFont();
     f.setPointSize(points);
-    document()->setDefaultFont(f);
-    QFont wf = font();
-    wf.setPointSize(points);
-    setFont(wf);
-    document()->setDefaultFont(f);
+    applyDefaultFont(f);
+    restyleDefault(document(), QTextFormat::FontPointSize, old, qreal(points));
 }
 
 QString TRichEdit::FontName() const
@@ -330,9 +372,26 @@ QString TRichEdit::FontName() const
 
 void TRichEdit::SetFontName(const QString &family)
 {
+    if (family.isEmpty() || family == FontName())
+        return;
+    const QVariant old = QStringList{FontName()};
     QFont f = document()->defaultFont();
-    f.setFamily(family);
-    document()->setDefaultFont(f);
+    f.setFamilies({family});
+    applyDefaultFont(f);
+    restyleDefault(document(), QTextFormat::FontFamilies, old, QStringList{family});
+}
+
+// The widget's font and the document's default font stay one: QTextEdit
+// copies the former into the latter whenever the widget's font changes.
+void TRichEdit::applyDefaultFont(const QFont &font)
+{
+    setFont(font);
+    document()->setDefaultFont(font);
+    QTextCharFormat typing = currentCharFormat();
+    typing.setFontFamilies({font.family()});
+    typing.setFontPointSize(font.pointSizeF());
+    typing.setForeground(QColor(0, 0, 0));
+    setCurrentCharFormat(typing);
 }
 
 QTextCharFormat TRichEdit::DefaultCharFormat() const

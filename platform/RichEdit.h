@@ -85,6 +85,8 @@ public:
     QTextCharFormat DefaultCharFormat() const;
 
 private:
+    void applyDefaultFont(const QFont &font);
+
     int m_maxLength = 0;
     int m_updateDepth = 0;
 };

@@ -1,35 +1,58 @@
 // Loads a message file through the editor's own code path and prints what
-// the editor holds: its plain text, the RTF a save would write, or (later)
-// the e-mail HTML document.
+// the editor holds: its plain text (UTF-8), the RTF a save would write, or
+// the e-mail HTML document (lines joined by CR LF).
+// Each output mode is one entry of kModes.
 #include "lib/HtmlExport.h"
 #include "platform/Errors.h"
 #include "platform/RichEdit.h"
 
 #include <QApplication>
-#include <QTextStream>
+#include <QFile>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+struct Mode {
+    const char *option;
+    QByteArray (*output)(const TRichEdit &editor);
+};
+
+const Mode kModes[] = {
+    {"--text", [](const TRichEdit &e) { return e.Text().toUtf8(); }},
+    {"--rtf", [](const TRichEdit &e) { return e.SaveToStream(); }},
+    {"--html", [](const TRichEdit &e) {
+         return RichTextToHtmlLines(*e.document(), e.DefaultCharFormat()).join(QStringLiteral("\r\n")).toUtf8();
+     }},
+};
+
 int usage()
 {
-    std::fputs("usage: causelin-export --text|--rtf|--html FILE\n", stderr);
+    std::fputs("usage: causelin-export ", stderr);
+    for (const Mode &m : kModes)
+        std::fprintf(stderr, "%s%s", &m == kModes ? "" : "|", m.option);
+    std::fputs(" FILE\n", stderr);
     return 2;
 }
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc != 3)
+        return usage();
+    const Mode *mode = nullptr;
+    for (const Mode &m : kModes) {
+        if (std::strcmp(argv[1], m.option) == 0)
+            mode = &m;
+    }
+    if (!mode)
+        return usage();
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 3)
-        return usage();
-    const QString mode = args.at(1);
-    const QString path = args.at(2);
-    if (mode != QLatin1String("--text") && mode != QLatin1String("--rtf") && mode != QLatin1String("--html"))
-        return usage();
+    const QString path = QFile::decodeName(argv[2]);
 
     TRichEdit editor;
     try {
@@ -38,15 +61,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "causelin-export: %s\n", ExceptionMessage(e).toLocal8Bit().constData());
         return 1;
     }
-    QByteArray out;
-    if (mode == QLatin1String("--text"))
-        out = editor.Text().toUtf8();
-    else if (mode == QLatin1String("--html")) {
-        QStringList lines;
-        TJvRichEditToHtml().ConvertToHtmlStrings(&editor, lines);
-        out = lines.join(QStringLiteral("\r\n")).toUtf8();
-    } else
-        out = editor.SaveToStream();
+    const QByteArray out = mode->output(editor);
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-    return 0;
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,0 +1,948 @@
+#include "platform/RtfReader.h"
+#include "platform/RtfCodec.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+
+#include <string_view>
+#include <unordered_map>
+
+namespace Rtf {
+
+namespace {
+
+// Groups nested deeper than this are skipped whole, so that absurd nesting
+// costs neither memory nor time (real documents stay below a few thousand).
+constexpr int kMaxDepth = 16384;
+// Twips per pixel at 96 dots per inch.
+constexpr qreal kTwipsPerPixel = 15.0;
+constexpr int kSymbolCodepage = 42;
+
+enum Toggle { Bold, Italic, Strike };
+
+// Code page of a font's \fcharset; 0 leaves the document's own.
+int charsetCodepage(int charset)
+{
+    switch (charset) {
+    case 0: return 1252;
+    case 2: return kSymbolCodepage;
+    case 77: return 10000;
+    case 78: return 932;
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 949;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 254: return 437;
+    case 255: return 850;
+    default: return 0;
+    }
+}
+
+const char *codepageName(int codepage)
+{
+    switch (codepage) {
+    case 437: return "IBM437";
+    case 850: return "IBM850";
+    case 852: return "IBM852";
+    case 866: return "IBM866";
+    case 874: return "windows-874";
+    case 932: return "Shift_JIS";
+    case 936: return "GBK";
+    case 949: return "windows-949";
+    case 950: return "Big5";
+    case 1250: return "windows-1250";
+    case 1251: return "windows-1251";
+    case 1253: return "windows-1253";
+    case 1254: return "windows-1254";
+    case 1255: return "windows-1255";
+    case 1256: return "windows-1256";
+    case 1257: return "windows-1257";
+    case 1258: return "windows-1258";
+    case 10000: return "macintosh";
+    case 10006: return "x-mac-greek";
+    case 10007: return "x-mac-cyrillic";
+    case 10029: return "x-mac-ce";
+    case 10081: return "x-mac-turkish";
+    case 20866: return "KOI8-R";
+    case 28591: return "ISO-8859-1";
+    case 28592: return "ISO-8859-2";
+    case 28595: return "ISO-8859-5";
+    case 28597: return "ISO-8859-7";
+    case 28605: return "ISO-8859-15";
+    case 65001: return "UTF-8";
+    default: return nullptr;
+    }
+}
+
+// Windows-1252 differs from Latin-1 in 0x80-0x9F only.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+// Control characters other than the tab carry nothing a reader should keep.
+bool isDroppedControl(char16_t c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+
+void appendCp1252(QString &out, const QByteArray &bytes)
+{
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    QChar *dst = out.data() + start;
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        const char16_t c = (u >= 0x80 && u < 0xA0) ? kCp1252High[u - 0x80] : char16_t(u);
+        if (!isDroppedControl(c))
+            *dst++ = QChar(c);
+    }
+    out.resize(dst - out.constData());
+}
+
+QTextListFormat::Style listStyle(Reader::ListKind kind)
+{
+    switch (kind) {
+    case Reader::ListKind::Decimal: return QTextListFormat::ListDecimal;
+    case Reader::ListKind::LowerAlpha: return QTextListFormat::ListLowerAlpha;
+    case Reader::ListKind::UpperAlpha: return QTextListFormat::ListUpperAlpha;
+    case Reader::ListKind::LowerRoman: return QTextListFormat::ListLowerRoman;
+    case Reader::ListKind::UpperRoman: return QTextListFormat::ListUpperRoman;
+    default: return QTextListFormat::ListDisc;
+    }
+}
+
+// Word's level number formats (\levelnfc).
+Reader::ListKind nfcKind(int nfc)
+{
+    switch (nfc) {
+    case 1: return Reader::ListKind::UpperRoman;
+    case 2: return Reader::ListKind::LowerRoman;
+    case 3: return Reader::ListKind::UpperAlpha;
+    case 4: return Reader::ListKind::LowerAlpha;
+    case 23: case 255: return Reader::ListKind::Bullet;
+    default: return Reader::ListKind::Decimal;
+    }
+}
+
+} // namespace
+
+struct Reader::Keyword {
+    void (Reader::*handler)(const Token &, int);
+    int arg;
+    bool destination;
+};
+
+// Every control word the reader acts on; the others are ignored.
+const Reader::Keyword *Reader::findKeyword(const Token &t)
+{
+    using R = Reader;
+    const auto dest = [](Dest d) { return Keyword{&R::kwDestination, int(d), true}; };
+    const auto chr = [](char16_t c) { return Keyword{&R::kwChar, int(c), false}; };
+    const auto kw = [](void (R::*h)(const Token &, int), int arg = 0) { return Keyword{h, arg, false}; };
+    static const std::unordered_map<std::string_view, Keyword> table = {
+        // Destinations whose text is not part of the document.
+        {"fonttbl", dest(Dest::FontTable)}, {"colortbl", dest(Dest::ColorTable)},
+        {"listtable", dest(Dest::ListTable)}, {"listoverridetable", dest(Dest::ListOverrideTable)},
+        {"pn", dest(Dest::Pn)}, {"pntext", dest(Dest::PnText)}, {"listtext", dest(Dest::PnText)},
+        {"fldrslt", dest(Dest::Text)}, {"nesttableprops", dest(Dest::Text)},
+        {"nonesttables", dest(Dest::Skip)}, {"upr", dest(Dest::Upr)}, {"ud", dest(Dest::Text)}, {"wgrffmtfilter", dest(Dest::Skip)},
+        {"stylesheet", dest(Dest::Skip)}, {"info", dest(Dest::Skip)}, {"fldinst", dest(Dest::FieldInstruction)},
+        {"field", kw(&R::kwField)},
+        {"header", dest(Dest::Skip)}, {"headerl", dest(Dest::Skip)}, {"headerr", dest(Dest::Skip)},
+        {"headerf", dest(Dest::Skip)}, {"footer", dest(Dest::Skip)}, {"footerl", dest(Dest::Skip)},
+        {"footerr", dest(Dest::Skip)}, {"footerf", dest(Dest::Skip)}, {"pict", dest(Dest::Skip)},
+        {"object", dest(Dest::Skip)}, {"objdata", dest(Dest::Skip)}, {"shp", dest(Dest::Skip)},
+        {"shppict", dest(Dest::Skip)}, {"nonshppict", dest(Dest::Skip)}, {"filetbl", dest(Dest::Skip)},
+        {"revtbl", dest(Dest::Skip)}, {"rsidtbl", dest(Dest::Skip)}, {"xmlnstbl", dest(Dest::Skip)},
+        {"generator", dest(Dest::Skip)}, {"themedata", dest(Dest::Skip)}, {"datastore", dest(Dest::Skip)},
+        {"colorschememapping", dest(Dest::Skip)}, {"latentstyles", dest(Dest::Skip)},
+        {"pntxtb", dest(Dest::Skip)}, {"pntxta", dest(Dest::Skip)}, {"pnseclvl", dest(Dest::Skip)},
+        {"bkmkstart", dest(Dest::Skip)}, {"bkmkend", dest(Dest::Skip)}, {"xe", dest(Dest::Skip)},
+        {"tc", dest(Dest::Skip)}, {"template", dest(Dest::Skip)}, {"docvar", dest(Dest::Skip)},
+        {"footnote", dest(Dest::Skip)}, {"annotation", dest(Dest::Skip)}, {"atnid", dest(Dest::Skip)},
+        {"atnauthor", dest(Dest::Skip)}, {"private", dest(Dest::Skip)}, {"userprops", dest(Dest::Skip)},
+        {"background", dest(Dest::Skip)}, {"mmathPr", dest(Dest::Skip)}, {"fchars", dest(Dest::Skip)},
+        {"lchars", dest(Dest::Skip)}, {"pgdsctbl", dest(Dest::Skip)}, {"listpicture", dest(Dest::Skip)},
+        {"ftnsep", dest(Dest::Skip)}, {"ftnsepc", dest(Dest::Skip)}, {"aftnsep", dest(Dest::Skip)},
+        {"aftnsepc", dest(Dest::Skip)}, {"ftncn", dest(Dest::Skip)}, {"aftncn", dest(Dest::Skip)},
+        // Characters.
+        {"tab", chr('\t')}, {"line", chr(0x2028)}, {"emdash", chr(0x2014)}, {"endash", chr(0x2013)},
+        {"lquote", chr(0x2018)}, {"rquote", chr(0x2019)}, {"ldblquote", chr(0x201C)},
+        {"rdblquote", chr(0x201D)}, {"bullet", chr(0x2022)}, {"emspace", chr(0x2003)},
+        {"enspace", chr(0x2002)}, {"qmspace", chr(0x2005)}, {"zwj", chr(0x200D)}, {"zwnj", chr(0x200C)},
+        {"ltrmark", chr(0x200E)}, {"rtlmark", chr(0x200F)},
+        // Paragraphs, and table cells read as paragraphs.
+        {"par", kw(&R::kwPar)}, {"cell", kw(&R::kwPar)}, {"nestcell", kw(&R::kwPar)},
+        {"sect", kw(&R::kwSect)}, {"chftn", kw(&R::kwFootnoteMark)},
+        {"pard", kw(&R::kwPard)}, {"plain", kw(&R::kwPlain)},
+        {"ql", kw(&R::kwAlign, Qt::AlignLeft)}, {"qr", kw(&R::kwAlign, Qt::AlignRight)},
+        {"qc", kw(&R::kwAlign, Qt::AlignHCenter)}, {"qj", kw(&R::kwAlign, Qt::AlignJustify)},
+        {"qd", kw(&R::kwAlign, Qt::AlignJustify)},
+        {"li", kw(&R::kwIndent, 0)}, {"lin", kw(&R::kwIndent, 0)}, {"ri", kw(&R::kwIndent, 1)},
+        {"rin", kw(&R::kwIndent, 1)}, {"fi", kw(&R::kwIndent, 2)}, {"sb", kw(&R::kwIndent, 3)},
+        {"sa", kw(&R::kwIndent, 4)},
+        // Characters' formatting.
+        {"b", kw(&R::kwToggle, Bold)}, {"i", kw(&R::kwToggle, Italic)},
+        {"strike", kw(&R::kwToggle, Strike)}, {"striked", kw(&R::kwToggle, Strike)},
+        {"ul", kw(&R::kwUnderline, 1)}, {"uld", kw(&R::kwUnderline, 1)}, {"uldash", kw(&R::kwUnderline, 1)},
+        {"uldashd", kw(&R::kwUnderline, 1)}, {"uldashdd", kw(&R::kwUnderline, 1)},
+        {"uldb", kw(&R::kwUnderline, 1)}, {"ulth", kw(&R::kwUnderline, 1)}, {"ulw", kw(&R::kwUnderline, 1)},
+        {"ulwave", kw(&R::kwUnderline, 1)}, {"ulnone", kw(&R::kwUnderline, 0)},
+        {"super", kw(&R::kwVertical, 1)}, {"sub", kw(&R::kwVertical, 2)},
+        {"nosupersub", kw(&R::kwVertical, 0)},
+        {"f", kw(&R::kwFont)}, {"fs", kw(&R::kwFontSize)}, {"cf", kw(&R::kwColor)},
+        {"red", kw(&R::kwColorComponent, 0)}, {"green", kw(&R::kwColorComponent, 1)},
+        {"blue", kw(&R::kwColorComponent, 2)},
+        // Text encoding.
+        {"u", kw(&R::kwUnicode)}, {"uc", kw(&R::kwUnicodeSkip)},
+        {"ansicpg", kw(&R::kwCodepage)}, {"ansi", kw(&R::kwCodepage, 1252)},
+        {"mac", kw(&R::kwCodepage, 10000)}, {"pc", kw(&R::kwCodepage, 437)},
+        {"pca", kw(&R::kwCodepage, 850)}, {"deff", kw(&R::kwDefaultFont)},
+        {"fcharset", kw(&R::kwFontCharset)}, {"cpg", kw(&R::kwFontCodepage)},
+        // Lists: Word's list tables and RichEdit's \pn paragraphs.
+        {"list", kw(&R::kwList)}, {"listid", kw(&R::kwListId)}, {"listlevel", kw(&R::kwListLevel)},
+        {"levelnfc", kw(&R::kwLevelNfc)}, {"levelnfcn", kw(&R::kwLevelNfc)},
+        {"listoverride", kw(&R::kwListOverride)}, {"ls", kw(&R::kwLs)}, {"ilvl", kw(&R::kwIlvl)},
+        {"pnlvlblt", kw(&R::kwPnKind, int(ListKind::Bullet))},
+        {"pnlvlbody", kw(&R::kwPnKind, int(ListKind::Decimal))},
+        {"pnlvlcont", kw(&R::kwPnKind, int(ListKind::Decimal))},
+        {"pnlvl", kw(&R::kwPnKind, int(ListKind::Decimal))},
+        {"pndec", kw(&R::kwPnKind, int(ListKind::Decimal))},
+        {"pnlcltr", kw(&R::kwPnKind, int(ListKind::LowerAlpha))},
+        {"pnucltr", kw(&R::kwPnKind, int(ListKind::UpperAlpha))},
+        {"pnlcrm", kw(&R::kwPnKind, int(ListKind::LowerRoman))},
+        {"pnucrm", kw(&R::kwPnKind, int(ListKind::UpperRoman))},
+    };
+    const auto it = table.find(std::string_view(t.data, size_t(t.size)));
+    return it == table.end() ? nullptr : &it->second;
+}
+
+bool Reader::CharProps::operator==(const CharProps &o) const
+{
+    return font == o.font && halfPoints == o.halfPoints && color == o.color && bold == o.bold
+        && italic == o.italic && underline == o.underline && strike == o.strike && vertical == o.vertical;
+}
+
+Reader::Reader(QTextCursor &cursor, const QTextCharFormat &defaultFormat)
+    : m_cursor(cursor)
+    , m_default(defaultFormat)
+{
+    m_stack.reserve(64);
+    m_stack.append(State());
+}
+
+void Reader::read(const QByteArray &data)
+{
+    if (m_cursor.hasSelection())
+        m_cursor.removeSelectedText();
+    m_hostBlockFormat = m_cursor.blockFormat();
+    m_blockOwned = m_cursor.block().length() == 1;
+
+    Tokenizer tokens(data);
+    // The document is the first group; what stands around it is ignored.
+    Token t = tokens.next();
+    while (t.kind != Token::GroupStart && t.kind != Token::End)
+        t = tokens.next();
+    for (; t.kind != Token::End; t = tokens.next()) {
+        if (m_overflowDepth > 0 && t.kind != Token::GroupStart && t.kind != Token::GroupEnd)
+            continue;
+        const bool justOpened = m_groupJustOpened;
+        m_groupJustOpened = false;
+        switch (t.kind) {
+        case Token::GroupStart:
+            groupStart();
+            break;
+        case Token::GroupEnd:
+            groupEnd();
+            if (m_stack.size() == 1 && m_overflowDepth == 0)
+                t.kind = Token::End;
+            break;
+        case Token::ControlWord:
+            if (justOpened && m_ignorablePending) {
+                m_ignorablePending = false;
+                const Keyword *k = findKeyword(t);
+                if (!k || !k->destination) {
+                    state().dest = Dest::Skip;
+                    break;
+                }
+            }
+            controlWord(t);
+            break;
+        case Token::ControlSymbol:
+            controlSymbol(t.param);
+            m_groupJustOpened = justOpened && t.param == '*';
+            break;
+        case Token::HexByte: {
+            const char b = char(t.param);
+            bytes(&b, 1);
+            break;
+        }
+        case Token::Text:
+            bytes(t.data, t.size);
+            break;
+        case Token::Binary:
+            if (m_skip > 0)
+                --m_skip;
+            break;
+        case Token::End:
+            break;
+        }
+        if (t.kind == Token::End)
+            break;
+    }
+    finish();
+}
+
+void Reader::groupStart()
+{
+    m_skip = 0;
+    m_ignorablePending = false;
+    m_groupJustOpened = true;
+    if (m_stack.size() >= kMaxDepth) {
+        ++m_overflowDepth;
+        return;
+    }
+    m_stack.append(m_stack.back());
+}
+
+void Reader::groupEnd()
+{
+    m_skip = 0;
+    m_ignorablePending = false;
+    if (m_overflowDepth > 0) {
+        --m_overflowDepth;
+        return;
+    }
+    if (m_stack.size() <= 1)
+        return; // unbalanced closing brace: nothing to close
+    const bool fieldEnds = !m_fields.isEmpty() && m_fields.last().depth == m_stack.size();
+    const State closed = m_stack.takeLast();
+    if (fieldEnds)
+        endField();
+    State &outer = state();
+    switch (closed.dest) {
+    case Dest::FontTable:
+        // An entry may end with its group instead of a semicolon.
+        if (!m_fontName.trimmed().isEmpty())
+            commitFont();
+        m_fontId = -1;
+        m_fontName.clear();
+        break;
+    case Dest::Pn:
+    case Dest::PnText:
+        // A bullet's text and its \pn description mark the paragraph they belong to.
+        if (outer.dest == Dest::Text) {
+            if (closed.para.list != ListKind::None)
+                outer.para.list = closed.para.list;
+            else if (outer.para.list == ListKind::None)
+                outer.para.list = ListKind::Bullet;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Reader::controlWord(const Token &t)
+{
+    State &s = state();
+    if (s.dest == Dest::Skip)
+        return;
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
+    const Keyword *k = findKeyword(t);
+    if (!k)
+        return;
+    (this->*k->handler)(t, k->arg);
+}
+
+void Reader::controlSymbol(int c)
+{
+    State &s = state();
+    if (c == '*') {
+        m_ignorablePending = true;
+        return;
+    }
+    if (s.dest == Dest::Skip)
+        return;
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
+    switch (c) {
+    case '\\': case '{': case '}': {
+        const char b = char(c);
+        bytes(&b, 1);
+        break;
+    }
+    case '~': addChar(0x00A0); break;
+    case '_': addChar(0x2011); break;
+    case '\t': addChar('\t'); break;
+    default: break; // \- (optional hyphen), \: (index), broken escapes
+    }
+}
+
+void Reader::bytes(const char *data, int size)
+{
+    if (m_skip > 0) {
+        const int skipped = qMin(m_skip, size);
+        m_skip -= skipped;
+        data += skipped;
+        size -= skipped;
+        if (size == 0)
+            return;
+    }
+    State &s = state();
+    switch (s.dest) {
+    case Dest::FieldInstruction:
+        if (!m_fields.isEmpty() && m_fields.last().instruction.size() < 1024)
+            m_fields.last().instruction.append(data, qMin(size, 1024));
+        return;
+    case Dest::Text:
+        if (!m_fields.isEmpty())
+            m_fields.last().hasResult = true;
+        startRun();
+        if (codepage() != m_bytesCodepage) {
+            decodeBytes();
+            m_bytesCodepage = codepage();
+        }
+        m_bytes.append(data, size);
+        m_blockHasText = true;
+        return;
+    case Dest::FontTable:
+    case Dest::ColorTable:
+        tableText(data, size);
+        return;
+    default:
+        return;
+    }
+}
+
+void Reader::tableText(const char *data, int size)
+{
+    const bool fonts = state().dest == Dest::FontTable;
+    for (int i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c != ';') {
+            if (fonts && m_fontId >= 0)
+                m_fontName.append(c);
+            continue;
+        }
+        if (fonts) {
+            commitFont();
+        } else {
+            m_colors.append(m_red < 0 && m_green < 0 && m_blue < 0
+                                ? QColor()
+                                : QColor(qBound(0, m_red, 255), qBound(0, m_green, 255), qBound(0, m_blue, 255)));
+            m_red = m_green = m_blue = -1;
+        }
+    }
+}
+
+void Reader::commitFont()
+{
+    if (m_fontId >= 0) {
+        QString name;
+        appendCp1252(name, m_fontName);
+        m_fonts[m_fontId].name = name.trimmed();
+    }
+    m_fontName.clear();
+    m_fontId = -1;
+}
+
+// --- Keyword handlers -------------------------------------------------------
+
+void Reader::kwDestination(const Token &, int arg)
+{
+    const Dest d = Dest(arg);
+    State &s = state();
+    // A field result inside skipped or table text stays there; the Unicode
+    // half of a \upr pair replaces its 8-bit half.
+    if (d == Dest::Text && s.dest != Dest::Text && s.dest != Dest::Upr)
+        return;
+    s.dest = d;
+    if (d == Dest::Pn || d == Dest::PnText)
+        s.para.list = ListKind::None;
+}
+
+void Reader::kwChar(const Token &, int arg)
+{
+    addChar(char16_t(arg));
+}
+
+void Reader::kwPar(const Token &, int)
+{
+    if (state().dest == Dest::Text)
+        endParagraph();
+}
+
+void Reader::kwField(const Token &, int)
+{
+    if (state().dest == Dest::Text && m_fields.size() < 64)
+        m_fields.append(Field{int(m_stack.size()), QByteArray(), false});
+}
+
+// A SYMBOL field with no result shows its character, in its font when it names one.
+void Reader::endField()
+{
+    const Field field = m_fields.takeLast();
+    static const QRegularExpression symbol(QStringLiteral(
+        "^\\s*SYMBOL\\s+(0[xX][0-9a-fA-F]+|[0-9]+)(?:.*\\\\f\\s*\"([^\"]*)\")?"));
+    const QRegularExpressionMatch m = symbol.match(QString::fromLatin1(field.instruction));
+    if (field.hasResult || !m.hasMatch() || state().dest != Dest::Text)
+        return;
+    bool ok = false;
+    const uint code = m.captured(1).toUInt(&ok, 0);
+    if (!ok || code == 0 || code > 0xFFFF)
+        return;
+    QString text;
+    if (code < 0x100 && !field.instruction.contains("\\u")) {
+        const QByteArray byte(1, char(code));
+        appendCp1252(text, byte);
+    } else {
+        text = QChar(char16_t(code));
+    }
+    if (text.isEmpty())
+        return;
+    startRun();
+    flushRun();
+    QTextCharFormat f = charFormat(state().chr);
+    if (!m.captured(2).isEmpty())
+        f.setFontFamilies({m.captured(2)});
+    m_cursor.insertText(text, f);
+    m_blockHasText = true;
+}
+
+void Reader::kwSect(const Token &t, int arg)
+{
+    // A section break ends the paragraph it stands in.
+    if (m_blockHasText)
+        kwPar(t, arg);
+}
+
+void Reader::kwFootnoteMark(const Token &, int)
+{
+    if (state().dest != Dest::Text)
+        return;
+    for (const QChar c : QString::number(++m_footnotes))
+        addChar(c.unicode());
+}
+
+void Reader::kwPard(const Token &, int)
+{
+    state().para = ParaProps();
+}
+
+void Reader::kwPlain(const Token &, int)
+{
+    state().chr = CharProps();
+}
+
+void Reader::kwToggle(const Token &t, int arg)
+{
+    const bool on = !t.hasParam || t.param != 0;
+    CharProps &c = state().chr;
+    switch (arg) {
+    case Bold: c.bold = on; break;
+    case Italic: c.italic = on; break;
+    case Strike: c.strike = on; break;
+    }
+}
+
+void Reader::kwUnderline(const Token &t, int arg)
+{
+    state().chr.underline = arg != 0 && (!t.hasParam || t.param != 0);
+}
+
+void Reader::kwVertical(const Token &, int arg)
+{
+    state().chr.vertical = quint8(arg);
+}
+
+void Reader::kwFont(const Token &t, int)
+{
+    const int id = t.hasParam ? t.param : 0;
+    State &s = state();
+    if (s.dest == Dest::FontTable) {
+        m_fontId = id;
+        m_fontName.clear();
+        m_fonts.insert(id, Font());
+    } else {
+        s.chr.font = id;
+    }
+}
+
+void Reader::kwFontSize(const Token &t, int)
+{
+    // Sizes run from 1 to 1638 points; anything else means the default.
+    const int halfPoints = t.hasParam ? t.param : 24;
+    state().chr.halfPoints = (halfPoints >= 2 && halfPoints <= 3276) ? halfPoints : -1;
+}
+
+void Reader::kwColor(const Token &t, int)
+{
+    state().chr.color = t.hasParam ? t.param : 0;
+}
+
+void Reader::kwColorComponent(const Token &t, int arg)
+{
+    const int v = t.hasParam ? t.param : 0;
+    (arg == 0 ? m_red : arg == 1 ? m_green : m_blue) = v;
+}
+
+void Reader::kwAlign(const Token &, int arg)
+{
+    state().para.align = Qt::Alignment(arg);
+}
+
+void Reader::kwIndent(const Token &t, int arg)
+{
+    // Indents beyond 22 inches are nonsense; keep them within reason.
+    const int v = qBound(-31680, t.hasParam ? t.param : 0, 31680);
+    ParaProps &p = state().para;
+    switch (arg) {
+    case 0: p.left = v; break;
+    case 1: p.right = v; break;
+    case 2: p.first = v; break;
+    case 3: p.before = v; break;
+    case 4: p.after = v; break;
+    }
+}
+
+void Reader::kwUnicode(const Token &t, int)
+{
+    if (!t.hasParam)
+        return;
+    int n = t.param;
+    if (n < 0)
+        n += 65536;
+    addChar((n >= 0 && n <= 0xFFFF) ? char16_t(n) : char16_t(0xFFFD));
+    m_skip = state().uc;
+}
+
+void Reader::kwUnicodeSkip(const Token &t, int)
+{
+    state().uc = t.hasParam ? qMax(0, t.param) : 1;
+}
+
+void Reader::kwCodepage(const Token &t, int arg)
+{
+    const int cp = arg ? arg : (t.hasParam ? t.param : 1252);
+    if (arg == 0 || m_docCodepage == 1252)
+        m_docCodepage = cp;
+}
+
+void Reader::kwDefaultFont(const Token &t, int)
+{
+    m_defaultFont = t.hasParam ? t.param : 0;
+}
+
+void Reader::kwFontCharset(const Token &t, int)
+{
+    if (state().dest == Dest::FontTable && m_fontId >= 0 && m_fonts[m_fontId].codepage == 0)
+        m_fonts[m_fontId].codepage = charsetCodepage(t.hasParam ? t.param : 0);
+}
+
+void Reader::kwFontCodepage(const Token &t, int)
+{
+    if (state().dest == Dest::FontTable && m_fontId >= 0 && t.hasParam && t.param > 0)
+        m_fonts[m_fontId].codepage = t.param;
+}
+
+void Reader::kwList(const Token &, int)
+{
+    if (state().dest == Dest::ListTable)
+        m_listDefs.append(ListDef());
+}
+
+void Reader::kwListId(const Token &t, int)
+{
+    const int id = t.hasParam ? t.param : 0;
+    const Dest d = state().dest;
+    if (d == Dest::ListTable && !m_listDefs.isEmpty())
+        m_listDefs.last().id = id;
+    else if (d == Dest::ListOverrideTable) {
+        m_overrideListId = id;
+        if (m_overrideLs)
+            m_overrides.insert(m_overrideLs, id);
+    }
+}
+
+void Reader::kwListLevel(const Token &, int)
+{
+    if (state().dest == Dest::ListTable && !m_listDefs.isEmpty())
+        ++m_listDefs.last().levels;
+}
+
+void Reader::kwLevelNfc(const Token &t, int)
+{
+    if (state().dest != Dest::ListTable || m_listDefs.isEmpty())
+        return;
+    ListDef &def = m_listDefs.last();
+    const int level = def.levels - 1;
+    if (level >= 0 && level < 9)
+        def.nfc[level] = t.hasParam ? t.param : 0;
+}
+
+void Reader::kwListOverride(const Token &, int)
+{
+    m_overrideLs = 0;
+    m_overrideListId = 0;
+}
+
+void Reader::kwLs(const Token &t, int)
+{
+    const int ls = t.hasParam ? t.param : 0;
+    State &s = state();
+    if (s.dest == Dest::ListOverrideTable) {
+        m_overrideLs = ls;
+        if (m_overrideListId)
+            m_overrides.insert(ls, m_overrideListId);
+    } else if (s.dest == Dest::Text) {
+        s.para.ls = ls;
+    }
+}
+
+void Reader::kwIlvl(const Token &t, int)
+{
+    state().para.level = qBound(0, t.hasParam ? t.param : 0, 8);
+}
+
+void Reader::kwPnKind(const Token &, int arg)
+{
+    State &s = state();
+    if (s.dest != Dest::Pn)
+        return;
+    const ListKind kind = ListKind(arg);
+    // \pnlvlblt decides; the number styles refine a numbered list only.
+    if (kind == ListKind::Bullet || s.para.list != ListKind::Bullet)
+        s.para.list = (kind == ListKind::Decimal && s.para.list > ListKind::Decimal) ? s.para.list : kind;
+}
+
+// --- Building the document -----------------------------------------------------
+
+int Reader::codepage() const
+{
+    const CharProps &c = m_stack.back().chr;
+    const auto it = m_fonts.constFind(c.font >= 0 ? c.font : m_defaultFont);
+    return (it != m_fonts.constEnd() && it->codepage) ? it->codepage : m_docCodepage;
+}
+
+QStringDecoder *Reader::decoder(int codepage)
+{
+    auto it = m_decoders.find(codepage);
+    if (it == m_decoders.end()) {
+        const char *name = codepageName(codepage);
+        std::unique_ptr<QStringDecoder> d;
+        if (name) {
+            d = std::make_unique<QStringDecoder>(name);
+            if (!d->isValid())
+                d.reset();
+        }
+        it = m_decoders.emplace(codepage, std::move(d)).first;
+    }
+    return it->second.get();
+}
+
+void Reader::decodeBytes()
+{
+    if (m_bytes.isEmpty())
+        return;
+    if (m_bytesCodepage == kSymbolCodepage) {
+        // Symbol fonts map their bytes to U+F000 + byte, as Windows does.
+        for (const char b : std::as_const(m_bytes)) {
+            const auto u = static_cast<unsigned char>(b);
+            if (u >= 0x20)
+                m_run.append(QChar(char16_t(0xF000 + u)));
+        }
+        m_bytes.clear();
+        return;
+    }
+    QStringDecoder *d = m_bytesCodepage == 1252 ? nullptr : decoder(m_bytesCodepage);
+    if (d) {
+        QString text = d->decode(m_bytes);
+        text.removeIf([](QChar c) { return isDroppedControl(c.unicode()); });
+        m_run += text;
+    } else {
+        appendCp1252(m_run, m_bytes);
+    }
+    m_bytes.clear();
+}
+
+void Reader::startRun()
+{
+    if (m_pendingBreak) {
+        flushRun();
+        m_cursor.insertBlock(QTextBlockFormat(), charFormat(state().chr));
+        m_pendingBreak = false;
+        m_blockOwned = true;
+        m_blockHasText = false;
+    }
+    if (!m_runActive || m_runProps != state().chr) {
+        flushRun();
+        m_runProps = state().chr;
+        m_runActive = true;
+    }
+}
+
+void Reader::addChar(char16_t c)
+{
+    const State &s = state();
+    if (s.dest != Dest::Text || isDroppedControl(c))
+        return;
+    if (!m_fields.isEmpty())
+        m_fields.last().hasResult = true;
+    startRun();
+    decodeBytes();
+    m_run.append(QChar(c));
+    m_blockHasText = true;
+}
+
+void Reader::flushRun()
+{
+    decodeBytes();
+    if (!m_run.isEmpty()) {
+        m_cursor.insertText(m_run, charFormat(m_runProps));
+        m_run.clear();
+    }
+}
+
+void Reader::endParagraph()
+{
+    flushRun();
+    if (m_pendingBreak) {
+        m_cursor.insertBlock(QTextBlockFormat(), charFormat(state().chr));
+        m_blockOwned = true;
+    }
+    applyParagraph();
+    m_pendingBreak = true;
+    m_blockHasText = false;
+}
+
+Reader::ListKind Reader::listKindOf(const ParaProps &p) const
+{
+    if (p.ls > 0) {
+        const int id = m_overrides.value(p.ls, 0);
+        for (const ListDef &def : m_listDefs) {
+            if (def.id == id && id != 0)
+                return nfcKind(def.nfc[p.level]);
+        }
+        return ListKind::Bullet;
+    }
+    return p.list;
+}
+
+void Reader::applyParagraph()
+{
+    const State &s = state();
+    const ParaProps &p = s.para;
+    const ListKind kind = listKindOf(p);
+    QTextBlockFormat bf;
+    bf.setAlignment(p.align);
+    if (kind == ListKind::None) {
+        bf.setLeftMargin(p.left / kTwipsPerPixel);
+        bf.setTextIndent(p.first / kTwipsPerPixel);
+    }
+    bf.setRightMargin(p.right / kTwipsPerPixel);
+    bf.setTopMargin(p.before / kTwipsPerPixel);
+    bf.setBottomMargin(p.after / kTwipsPerPixel);
+    m_cursor.setBlockFormat(bf);
+    m_cursor.setBlockCharFormat(charFormat(s.chr));
+
+    if (kind == ListKind::None) {
+        ++m_pnRun;
+        return;
+    }
+    // Paragraphs of one Word list share a list wherever they stand; RichEdit's
+    // bullets form a list per run of consecutive bulleted paragraphs.
+    const qint64 key = p.ls > 0 ? ((qint64(p.ls) << 16) | (p.level << 8) | int(kind))
+                                : -(((qint64(m_pnRun) << 8) | int(kind)) + 1);
+    if (QTextList *list = m_lists.value(key)) {
+        list->add(m_cursor.block());
+        return;
+    }
+    QTextListFormat lf;
+    lf.setStyle(listStyle(kind));
+    lf.setIndent(p.level + 1);
+    m_lists.insert(key, m_cursor.createList(lf));
+}
+
+void Reader::finish()
+{
+    flushRun();
+    if (m_pendingBreak) {
+        // The last paragraph mark ends the last paragraph; it opens a new one
+        // only when the insertion point had text after it.
+        if (!m_cursor.atBlockEnd() || m_cursor.block().next().isValid())
+            m_cursor.insertBlock(m_hostBlockFormat, m_cursor.blockCharFormat());
+        return;
+    }
+    if (m_blockOwned && m_blockHasText)
+        applyParagraph();
+}
+
+QTextCharFormat Reader::charFormat(const CharProps &c)
+{
+    const QPair<qint64, qint64> key(qint64((quint64(quint32(c.font)) << 32) | quint32(c.halfPoints)),
+                                    qint64((quint64(quint32(c.color)) << 32) | (c.bold << 0) | (c.italic << 1)
+                                           | (c.underline << 2) | (c.strike << 3) | (c.vertical << 4)));
+    auto it = m_formats.constFind(key);
+    if (it != m_formats.constEnd())
+        return *it;
+
+    QTextCharFormat f = m_default;
+    auto font = m_fonts.constFind(c.font >= 0 ? c.font : m_defaultFont);
+    if (font == m_fonts.constEnd() || font->name.isEmpty())
+        font = m_fonts.constFind(m_defaultFont);
+    if (font != m_fonts.constEnd() && !font->name.isEmpty())
+        f.setFontFamilies({font->name});
+    if (c.halfPoints > 0)
+        f.setFontPointSize(c.halfPoints / 2.0);
+    if (c.color > 0 && c.color < m_colors.size() && m_colors.at(c.color).isValid())
+        f.setForeground(m_colors.at(c.color));
+    f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(c.italic);
+    f.setFontUnderline(c.underline);
+    f.setFontStrikeOut(c.strike);
+    if (c.vertical)
+        f.setVerticalAlignment(c.vertical == 1 ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignSubScript);
+    m_formats.insert(key, f);
+    return f;
+}
+
+// --- Entry points ------------------------------------------------------------
+
+bool LooksLikeRtf(const QByteArray &data)
+{
+    qsizetype i = 0;
+    while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
+        ++i;
+    return data.mid(i, 5) == "{\\rtf";
+}
+
+bool Read(const QByteArray &data, QTextCursor &cursor, const QTextCharFormat &defaultFormat)
+{
+    if (!LooksLikeRtf(data) || cursor.isNull())
+        return false;
+    // One edit block: one undo step, one change notification, one layout pass.
+    cursor.beginEditBlock();
+    Reader reader(cursor, defaultFormat);
+    reader.read(data);
+    cursor.endEditBlock();
+    return true;
+}
+
+} // namespace Rtf

@@ -1,0 +1,171 @@
+#pragma once
+// Builds a QTextDocument from RTF tokens: keeps the group state (character
+// and paragraph properties, destination, \uc count), reads the font, colour
+// and list tables, decodes text through the code page in force, and inserts
+// text run by run at a cursor.
+#include "platform/RtfTokenizer.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringDecoder>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QVector>
+
+#include <map>
+#include <memory>
+
+class QTextList;
+
+namespace Rtf {
+
+class Reader {
+public:
+    Reader(QTextCursor &cursor, const QTextCharFormat &defaultFormat);
+    void read(const QByteArray &data);
+
+    struct Keyword;
+
+    enum class Dest : quint8 { Text, Skip, FontTable, ColorTable, ListTable, ListOverrideTable, Pn, PnText, Upr, FieldInstruction };
+    enum class ListKind : quint8 { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
+
+    struct CharProps {
+        int font = -1;        // -1: the document's default font
+        int halfPoints = -1;  // -1: the editor's default size
+        int color = 0;        // index in the colour table, 0: automatic
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool strike = false;
+        quint8 vertical = 0;  // 0 normal, 1 superscript, 2 subscript
+        bool operator==(const CharProps &o) const;
+        bool operator!=(const CharProps &o) const { return !(*this == o); }
+    };
+
+    struct ParaProps {
+        Qt::Alignment align = Qt::AlignLeft;
+        int left = 0, right = 0, first = 0, before = 0, after = 0; // twips
+        ListKind list = ListKind::None; // from \pn / \pntext / \listtext
+        int ls = 0;                     // Word list override number
+        int level = 0;
+    };
+
+private:
+    static const Keyword *findKeyword(const Token &t);
+
+    struct State {
+        CharProps chr;
+        ParaProps para;
+        int uc = 1;
+        Dest dest = Dest::Text;
+    };
+    struct Font {
+        QString name;
+        int codepage = 0; // 0: the document's code page
+    };
+    struct ListDef {
+        int id = 0;
+        int levels = 0;
+        int nfc[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    };
+
+    // Token handling.
+    void groupStart();
+    void groupEnd();
+    void controlWord(const Token &t);
+    void controlSymbol(int c);
+    void bytes(const char *data, int size);
+
+    // Keyword handlers; `arg` comes from the keyword table.
+    void kwDestination(const Token &t, int arg);
+    void kwChar(const Token &t, int arg);
+    void kwPar(const Token &t, int arg);
+    void kwField(const Token &t, int arg);
+    void kwSect(const Token &t, int arg);
+    void kwFootnoteMark(const Token &t, int arg);
+    void kwPard(const Token &t, int arg);
+    void kwPlain(const Token &t, int arg);
+    void kwToggle(const Token &t, int arg);
+    void kwUnderline(const Token &t, int arg);
+    void kwVertical(const Token &t, int arg);
+    void kwFont(const Token &t, int arg);
+    void kwFontSize(const Token &t, int arg);
+    void kwColor(const Token &t, int arg);
+    void kwColorComponent(const Token &t, int arg);
+    void kwAlign(const Token &t, int arg);
+    void kwIndent(const Token &t, int arg);
+    void kwUnicode(const Token &t, int arg);
+    void kwUnicodeSkip(const Token &t, int arg);
+    void kwCodepage(const Token &t, int arg);
+    void kwDefaultFont(const Token &t, int arg);
+    void kwFontCharset(const Token &t, int arg);
+    void kwFontCodepage(const Token &t, int arg);
+    void kwList(const Token &t, int arg);
+    void kwListId(const Token &t, int arg);
+    void kwListLevel(const Token &t, int arg);
+    void kwLevelNfc(const Token &t, int arg);
+    void kwListOverride(const Token &t, int arg);
+    void kwLs(const Token &t, int arg);
+    void kwIlvl(const Token &t, int arg);
+    void kwPnKind(const Token &t, int arg);
+
+    // Document building.
+    State &state() { return m_stack.back(); }
+    void tableText(const char *data, int size);
+    void commitFont();
+    void addChar(char16_t c);
+    void startRun();
+    void decodeBytes();
+    void flushRun();
+    void endParagraph();
+    void applyParagraph();
+    void finish();
+    void endField();
+    ListKind listKindOf(const ParaProps &p) const;
+    QTextCharFormat charFormat(const CharProps &c);
+    int codepage() const;
+    QStringDecoder *decoder(int codepage);
+
+    QTextCursor &m_cursor;
+    QTextCharFormat m_default;
+    QVector<State> m_stack;
+    int m_overflowDepth = 0;     // groups opened beyond the depth we keep
+    bool m_ignorablePending = false; // just after {\*
+    bool m_groupJustOpened = false;
+    int m_skip = 0;              // characters still to skip after \u
+
+    int m_docCodepage = 1252;
+    int m_defaultFont = -1;
+    QHash<int, Font> m_fonts;
+    int m_fontId = -1;           // font being read in the font table
+    QByteArray m_fontName;
+    QVector<QColor> m_colors;
+    int m_red = -1, m_green = -1, m_blue = -1;
+    struct Field {
+        int depth = 0;           // stack size of the field's group
+        QByteArray instruction;
+        bool hasResult = false;
+    };
+    QVector<Field> m_fields;     // fields being read, innermost last
+    QVector<ListDef> m_listDefs;
+    QHash<int, int> m_overrides; // \ls number -> list id
+    int m_overrideLs = 0, m_overrideListId = 0;
+
+    QString m_run;
+    QByteArray m_bytes;
+    int m_bytesCodepage = 0;
+    CharProps m_runProps;
+    bool m_runActive = false;
+    bool m_pendingBreak = false;
+    bool m_blockOwned = false;   // the current block is one this read created or filled from empty
+    bool m_blockHasText = false;
+    QTextBlockFormat m_hostBlockFormat;
+    int m_footnotes = 0;
+    int m_pnRun = 0;             // RichEdit bullet lists: a new list after every plain paragraph
+    QHash<qint64, QTextList *> m_lists;
+    QHash<QPair<qint64, qint64>, QTextCharFormat> m_formats;
+    std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+};
+
+} // namespace Rtf

@@ -1,0 +1,365 @@
+// Writes a QTextDocument as RTF in the form the Windows rich-edit control
+// writes: Windows-1252 text with \'hh escapes, \uN? for the other
+// characters, a font and a colour table, \par after every paragraph and
+// bullets as {\pntext ...}{\*\pn ...}.
+#include "platform/RtfCodec.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+
+namespace Rtf {
+
+namespace {
+
+// Windows-1252 bytes 0x80-0x9F; the rest of 0xA0-0xFF is Latin-1.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+// The Windows-1252 byte of a character above ASCII, or 0 when there is none.
+unsigned char cp1252Byte(char16_t c)
+{
+    if (c >= 0xA0 && c <= 0xFF)
+        return static_cast<unsigned char>(c);
+    for (int i = 0; i < 32; ++i) {
+        if (kCp1252High[i] == c)
+            return static_cast<unsigned char>(0x80 + i);
+    }
+    return 0;
+}
+
+constexpr qreal kTwipsPerPixel = 15.0;
+constexpr int kListIndent = 360; // twips per list level
+
+struct RunProps {
+    int font = 0;
+    int halfPoints = 0;
+    int color = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    int vertical = 0; // 0 normal, 1 superscript, 2 subscript
+};
+
+class Writer {
+public:
+    Writer(const QTextDocument &document, const QTextCharFormat &defaultFormat);
+    QByteArray write();
+
+private:
+    int fontIndex(const QString &family);
+    int colorIndex(QRgb rgb);
+    const RunProps &propsOf(int formatIndex, const QTextCharFormat &format);
+    RunProps toProps(const QTextCharFormat &format);
+    void writeParagraphStart(const QTextBlock &block, const QTextBlock &previous);
+    void writeBullet(const QTextBlock &block, bool describe);
+    void writeProps(const RunProps &p);
+    void word(const char *control);
+    void word(const char *control, int value);
+    void text(const QString &s, QByteArray &out);
+    void text(const QString &s) { text(s, m_body); }
+
+    const QTextDocument &m_doc;
+    QString m_defaultFamily;
+    int m_defaultHalfPoints;
+    QRgb m_defaultColor;
+    QStringList m_fonts;
+    QHash<QString, int> m_fontIndex;
+    QList<QRgb> m_colors;
+    QHash<QRgb, int> m_colorIndex;
+    QHash<int, RunProps> m_props;
+    int m_symbolFont = -1;
+    RunProps m_current;
+    bool m_haveCurrent = false;
+    bool m_needDelimiter = false;
+    QByteArray m_body;
+};
+
+Writer::Writer(const QTextDocument &document, const QTextCharFormat &defaultFormat)
+    : m_doc(document)
+{
+    m_defaultFamily = defaultFormat.fontFamilies().toStringList().value(0);
+    if (m_defaultFamily.isEmpty())
+        m_defaultFamily = document.defaultFont().family();
+    const qreal size = defaultFormat.fontPointSize() > 0 ? defaultFormat.fontPointSize()
+                                                         : document.defaultFont().pointSizeF();
+    m_defaultHalfPoints = qMax(2, qRound(size * 2));
+    m_defaultColor = defaultFormat.foreground().style() != Qt::NoBrush ? defaultFormat.foreground().color().rgb()
+                                                                       : qRgb(0, 0, 0);
+    fontIndex(m_defaultFamily); // \deff0
+}
+
+int Writer::fontIndex(const QString &family)
+{
+    const auto it = m_fontIndex.constFind(family);
+    if (it != m_fontIndex.constEnd())
+        return *it;
+    m_fonts.append(family);
+    m_fontIndex.insert(family, int(m_fonts.size() - 1));
+    return int(m_fonts.size() - 1);
+}
+
+int Writer::colorIndex(QRgb rgb)
+{
+    rgb |= 0xFF000000;
+    const auto it = m_colorIndex.constFind(rgb);
+    if (it != m_colorIndex.constEnd())
+        return *it;
+    m_colors.append(rgb);
+    m_colorIndex.insert(rgb, int(m_colors.size())); // entry 0 is "automatic"
+    return int(m_colors.size());
+}
+
+RunProps Writer::toProps(const QTextCharFormat &f)
+{
+    RunProps p;
+    QString family = f.fontFamilies().toStringList().value(0);
+    if (family.isEmpty())
+        family = m_defaultFamily;
+    p.font = fontIndex(family);
+    p.halfPoints = f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0
+        ? qBound(2, qRound(f.fontPointSize() * 2), 3276)
+        : m_defaultHalfPoints;
+    p.color = colorIndex(f.foreground().style() != Qt::NoBrush ? f.foreground().color().rgb() : m_defaultColor);
+    p.bold = f.fontWeight() >= QFont::DemiBold;
+    p.italic = f.fontItalic();
+    p.underline = f.fontUnderline();
+    p.strike = f.fontStrikeOut();
+    const auto va = f.verticalAlignment();
+    p.vertical = va == QTextCharFormat::AlignSuperScript ? 1 : va == QTextCharFormat::AlignSubScript ? 2 : 0;
+    return p;
+}
+
+const RunProps &Writer::propsOf(int formatIndex, const QTextCharFormat &format)
+{
+    auto it = m_props.find(formatIndex);
+    if (it == m_props.end())
+        it = m_props.insert(formatIndex, toProps(format));
+    return *it;
+}
+
+void Writer::word(const char *control)
+{
+    m_body += '\\';
+    m_body += control;
+    m_needDelimiter = true;
+}
+
+void Writer::word(const char *control, int value)
+{
+    m_body += '\\';
+    m_body += control;
+    m_body += QByteArray::number(value);
+    m_needDelimiter = true;
+}
+
+// Writes only what differs from the properties in force.
+void Writer::writeProps(const RunProps &p)
+{
+    const RunProps &c = m_current;
+    const bool all = !m_haveCurrent;
+    if (all || p.bold != c.bold)
+        p.bold ? word("b") : word("b0");
+    if (all || p.italic != c.italic)
+        p.italic ? word("i") : word("i0");
+    if (all || p.underline != c.underline)
+        p.underline ? word("ul") : word("ulnone");
+    if (all || p.strike != c.strike)
+        p.strike ? word("strike") : word("strike0");
+    if (all || p.vertical != c.vertical)
+        word(p.vertical == 1 ? "super" : p.vertical == 2 ? "sub" : "nosupersub");
+    if (all || p.font != c.font)
+        word("f", p.font);
+    if (all || p.halfPoints != c.halfPoints)
+        word("fs", p.halfPoints);
+    if (all || p.color != c.color)
+        word("cf", p.color);
+    m_current = p;
+    m_haveCurrent = true;
+}
+
+void Writer::text(const QString &s, QByteArray &out)
+{
+    for (const QChar qc : s) {
+        const char16_t c = qc.unicode();
+        if (c >= 0x20 && c < 0x7F) {
+            if (m_needDelimiter) {
+                out += ' ';
+                m_needDelimiter = false;
+            }
+            if (c == '\\' || c == '{' || c == '}')
+                out += '\\';
+            out += char(c);
+            continue;
+        }
+        if (c == '\t') {
+            out += "\\tab";
+            m_needDelimiter = true;
+        } else if (c == 0x2028) {
+            out += "\\line";
+            m_needDelimiter = true;
+        } else if (c < 0x20 || c == 0x7F || c == 0xFFFC || c == 0x2029) {
+            continue; // control characters and object placeholders hold no text
+        } else if (const unsigned char b = cp1252Byte(c)) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\'";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+            m_needDelimiter = false;
+        } else {
+            out += "\\u";
+            out += QByteArray::number(int(qint16(c)));
+            out += '?';
+            m_needDelimiter = false;
+        }
+    }
+}
+
+const char *numberStyleWord(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListLowerAlpha: return "pnlcltr";
+    case QTextListFormat::ListUpperAlpha: return "pnucltr";
+    case QTextListFormat::ListLowerRoman: return "pnlcrm";
+    case QTextListFormat::ListUpperRoman: return "pnucrm";
+    default: return "pndec";
+    }
+}
+
+bool isBulletStyle(QTextListFormat::Style style)
+{
+    return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
+        || style == QTextListFormat::ListSquare;
+}
+
+// The bullet's text, then (when `describe`) the \pn description that makes
+// the paragraph a list item.
+void Writer::writeBullet(const QTextBlock &block, bool describe)
+{
+    QTextList *list = block.textList();
+    const QTextListFormat::Style style = list->format().style();
+    if (isBulletStyle(style)) {
+        if (m_symbolFont < 0) {
+            // An entry of its own: a text font of the same name keeps its code page.
+            m_fonts.append(QStringLiteral("Symbol"));
+            m_symbolFont = int(m_fonts.size() - 1);
+        }
+        m_body += "{\\pntext\\f" + QByteArray::number(m_symbolFont) + "\\'b7\\tab}";
+        if (describe)
+            m_body += "{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(m_symbolFont) + "\\pnindent0{\\pntxtb\\'b7}}";
+    } else {
+        const int number = list->itemNumber(block) + 1;
+        m_body += "{\\pntext\\f" + QByteArray::number(m_current.font) + ' ';
+        m_needDelimiter = false;
+        QString marker = list->itemText(block);
+        if (marker.isEmpty())
+            marker = QString::number(number) + QLatin1Char('.');
+        text(marker);
+        m_body += "\\tab}";
+        if (describe) {
+            m_body += "{\\*\\pn\\pnlvlbody\\pnf" + QByteArray::number(m_current.font) + "\\pnindent0\\pnstart"
+                + QByteArray::number(number) + '\\' + numberStyleWord(style) + "{\\pntxta.}}";
+        }
+    }
+    m_needDelimiter = false;
+}
+
+void Writer::writeParagraphStart(const QTextBlock &block, const QTextBlock &previous)
+{
+    const QTextBlockFormat bf = block.blockFormat();
+    QTextList *list = block.textList();
+    // A list item that continues the list of the paragraph before it, with the
+    // same layout, only needs its bullet text: the \pn description stays in force.
+    if (list && previous.isValid() && previous.textList() == list
+        && previous.blockFormat().alignment() == bf.alignment()
+        && previous.blockFormat().rightMargin() == bf.rightMargin()
+        && previous.blockFormat().topMargin() == bf.topMargin()
+        && previous.blockFormat().bottomMargin() == bf.bottomMargin()) {
+        writeBullet(block, false);
+        return;
+    }
+    word("pard");
+    if (list) {
+        writeBullet(block, true);
+        const int indent = kListIndent * qMax(1, list->format().indent());
+        word("fi", -kListIndent);
+        word("li", indent);
+    } else {
+        if (const int fi = qRound(bf.textIndent() * kTwipsPerPixel))
+            word("fi", fi);
+        if (const int li = qRound(bf.leftMargin() * kTwipsPerPixel))
+            word("li", li);
+    }
+    if (const int ri = qRound(bf.rightMargin() * kTwipsPerPixel))
+        word("ri", ri);
+    if (const int sb = qRound(bf.topMargin() * kTwipsPerPixel))
+        word("sb", sb);
+    if (const int sa = qRound(bf.bottomMargin() * kTwipsPerPixel))
+        word("sa", sa);
+    const Qt::Alignment align = bf.alignment() & Qt::AlignHorizontal_Mask;
+    if (align & Qt::AlignRight)
+        word("qr");
+    else if (align & Qt::AlignHCenter)
+        word("qc");
+    else if (align & Qt::AlignJustify)
+        word("qj");
+}
+
+QByteArray Writer::write()
+{
+    m_body.reserve(m_doc.characterCount() * 2 + 256);
+    QTextBlock previous;
+    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
+        writeParagraphStart(block, previous);
+        bool empty = true;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            writeProps(propsOf(fragment.charFormatIndex(), fragment.charFormat()));
+            text(fragment.text());
+            empty = false;
+        }
+        if (empty)
+            writeProps(toProps(block.charFormat())); // the empty line keeps its size
+        m_body += "\\par\r\n";
+        m_needDelimiter = false;
+        previous = block;
+    }
+
+    QByteArray out;
+    out.reserve(m_body.size() + 512);
+    out += "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
+    for (int i = 0; i < m_fonts.size(); ++i) {
+        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + (i == m_symbolFont ? "2 " : "0 ");
+        QString name = m_fonts.at(i);
+        name.remove(QLatin1Char(';'));
+        m_needDelimiter = false;
+        text(name, out);
+        out += ";}";
+    }
+    out += "}\r\n{\\colortbl ;";
+    for (const QRgb rgb : std::as_const(m_colors)) {
+        out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue"
+            + QByteArray::number(qBlue(rgb)) + ';';
+    }
+    out += "}\r\n\\viewkind4\\uc1 ";
+    out += m_body;
+    out += "}\r\n";
+    return out;
+}
+
+} // namespace
+
+QByteArray Write(const QTextDocument &document, const QTextCharFormat &defaultFormat)
+{
+    Writer writer(document, defaultFormat);
+    return writer.write();
+}
+
+} // namespace Rtf

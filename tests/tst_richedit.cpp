@@ -1,0 +1,362 @@
+// The editor control: plain text and positions, selection editing, search,
+// styles, default font, file and stream loading with their fallbacks and
+// errors, and the export tool that loads through the same path.
+#include "platform/Errors.h"
+#include "platform/RichEdit.h"
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QTextBlock>
+#include <QTextList>
+#include <QtTest>
+
+namespace {
+
+const QString kVT(QChar(0x0B));
+const QString kNbsp(QChar(0x00A0));
+
+QString dataFile(const char *name)
+{
+    return QStringLiteral(CAUSELIN_TEST_DATA "/rtf/") + QLatin1String(name);
+}
+
+} // namespace
+
+class TestRichEdit : public QObject {
+    Q_OBJECT
+private slots:
+    void textJoinsParagraphsWithCrLf_data();
+    void textJoinsParagraphsWithCrLf();
+    void emptyingTheDocument();
+    void firstLineIsTheFirstWrappedLine();
+    void selectionPositionsCountOneCharPerBreak();
+    void selTextInsertsParagraphsAndTakesCaretFormat();
+    void findText_data();
+    void findText();
+    void selectionStyles();
+    void alignmentAndBullets();
+    void designFontReachesTheText();
+    void loadPlainText_data();
+    void loadPlainText();
+    void loadErrorsLeaveTheDocument();
+    void loadLiftsMaxLength();
+    void saveToFileAndBack();
+    void saveToFileErrors();
+    void streamInReplacesTheSelection();
+    void streamInRejectsWhatIsNotRtf();
+    void exportTool_data();
+    void exportTool();
+};
+
+void TestRichEdit::textJoinsParagraphsWithCrLf_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one line") << "RTF" << "RTF";
+    QTest::newRow("CR LF") << "a\r\nb" << "a\r\nb";
+    QTest::newRow("bare LF and CR") << "a\nb\rc" << "a\r\nb\r\nc";
+    QTest::newRow("trailing break") << "a\r\n" << "a\r\n";
+    QTest::newRow("soft break") << QString("a" + kVT + "b") << QString("a" + kVT + "b");
+    QTest::newRow("non-breaking space kept") << QString("Note" + kNbsp + ":") << QString("Note" + kNbsp + ":");
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestRichEdit::textJoinsParagraphsWithCrLf()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, text);
+    TRichEdit e;
+    e.SetText(input);
+    QCOMPARE(e.Text(), text);
+}
+
+void TestRichEdit::emptyingTheDocument()
+{
+    TRichEdit e;
+    e.SetText("a\r\nb");
+    e.SetSelStart(1);
+    e.SetSelBold(true);
+    e.Clear();
+    QCOMPARE(e.Text(), QString());
+    QCOMPARE(e.document()->blockCount(), 1);
+    e.SetText("x\r\ny");
+    e.SetText("");
+    QCOMPARE(e.Text(), QString());
+}
+
+void TestRichEdit::firstLineIsTheFirstWrappedLine()
+{
+    TRichEdit e;
+    e.resize(200, 100);
+    e.show();
+    e.SetText("un deux trois quatre cinq six sept huit neuf dix onze douze treize quatorze\r\nsecond");
+    const QString first = e.FirstLine();
+    QVERIFY(!first.isEmpty());
+    QVERIFY2(first.length() < e.Text().indexOf('\r'), qPrintable(first));
+    QVERIFY(e.Text().startsWith(first));
+
+    e.SetText("avant" + kVT + "apr\u00e8s");
+    QCOMPARE(e.FirstLine(), QStringLiteral("avant"));
+}
+
+void TestRichEdit::selectionPositionsCountOneCharPerBreak()
+{
+    TRichEdit e;
+    e.SetText("ab\r\ncd\r\nef");
+    e.SetSelStart(3); // 'c': "ab" + one break
+    e.SetSelLength(4);
+    QCOMPARE(e.SelStart(), 3);
+    QCOMPARE(e.SelLength(), 4);
+    QCOMPARE(e.SelText(), QStringLiteral("cd\r\ne"));
+    e.SetSelStart(1000);
+    QCOMPARE(e.SelStart(), 8);
+    QCOMPARE(e.SelLength(), 0);
+}
+
+void TestRichEdit::selTextInsertsParagraphsAndTakesCaretFormat()
+{
+    TRichEdit e;
+    e.SetText("debut fin");
+    e.SetSelStart(6);
+    e.SetSelLength(3);
+    e.SetSelBold(true);
+    e.SetSelStart(7); // inside the bold word
+    e.SetSelText("X\r\nY" + kVT + "Z");
+    QCOMPARE(e.Text(), QString("debut fX\r\nY" + kVT + "Zin"));
+    QCOMPARE(e.SelStart(), 7 + 5);
+    QCOMPARE(e.document()->blockCount(), 2);
+    e.SetSelStart(8);
+    QVERIFY(e.SelBold()); // the inserted X took the bold of the caret
+}
+
+void TestRichEdit::findText_data()
+{
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<int>("position");
+    QTest::newRow("at the start") << "Bonjour" << 0;
+    QTest::newRow("case-insensitive") << "MADAME" << 8;
+    QTest::newRow("second paragraph counts one break") << "[?]" << 16;
+    QTest::newRow("absent") << "absent" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void TestRichEdit::findText()
+{
+    QFETCH(QString, needle);
+    QFETCH(int, position);
+    TRichEdit e;
+    e.SetText("Bonjour Madame,\r\n[?] merci");
+    QCOMPARE(e.FindText(needle), position);
+}
+
+void TestRichEdit::selectionStyles()
+{
+    TRichEdit e;
+    e.SetText("un deux trois");
+    e.SetSelStart(3);
+    e.SetSelLength(4);
+    e.SetSelBold(true);
+    e.SetSelItalic(true);
+    e.SetSelUnderline(true);
+    e.SetSelStrikeOut(true);
+    QVERIFY(e.SelBold() && e.SelItalic() && e.SelUnderline() && e.SelStrikeOut());
+    e.ClearSelStyles();
+    QVERIFY(!e.SelBold() && !e.SelItalic() && !e.SelUnderline() && !e.SelStrikeOut());
+    e.SetSelStart(1);
+    QVERIFY(!e.SelBold());
+}
+
+void TestRichEdit::alignmentAndBullets()
+{
+    TRichEdit e;
+    e.SetText("a\r\nb\r\nc");
+    e.SetSelStart(2);
+    e.SetSelLength(2); // b and the start of c
+    e.SetParaAlignment(Qt::AlignHCenter);
+    e.SetParaBullet(true);
+    QCOMPARE(e.ParaAlignment(), Qt::Alignment(Qt::AlignHCenter));
+    QVERIFY(e.ParaBullet());
+    QVERIFY(!e.document()->findBlockByNumber(0).textList());
+    QVERIFY(e.document()->findBlockByNumber(1).textList());
+    QVERIFY(e.document()->findBlockByNumber(2).textList());
+    e.SetParaBullet(false);
+    QVERIFY(!e.ParaBullet());
+    QVERIFY(!e.document()->findBlockByNumber(2).textList());
+    e.SetSelStart(0);
+    QCOMPARE(e.ParaAlignment(), Qt::Alignment(Qt::AlignLeft));
+}
+
+// The window sets the design state: Tahoma 8 pt, then the line "RTF".
+void TestRichEdit::designFontReachesTheText()
+{
+    TRichEdit e;
+    e.SetText("avant");
+    e.SetFontName("Tahoma");
+    e.SetFontSize(8);
+    QCOMPARE(e.FontName(), QStringLiteral("Tahoma"));
+    QCOMPARE(e.FontSize(), 8);
+    QCOMPARE(e.font().pointSize(), 8);
+    const auto check = [&](int position) {
+        QTextCursor c(e.document());
+        c.setPosition(position);
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        const QTextCharFormat f = c.charFormat();
+        QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("Tahoma"));
+        QCOMPARE(f.fontPointSize(), 8.0);
+        QCOMPARE(f.foreground().color(), QColor(Qt::black));
+    };
+    check(0); // text already there follows the default font
+    e.SetText("RTF");
+    check(0);
+    check(2);
+    const QTextCharFormat d = e.DefaultCharFormat();
+    QCOMPARE(d.fontPointSize(), 8.0);
+    QCOMPARE(d.foreground().color(), QColor(0, 0, 0));
+}
+
+void TestRichEdit::loadPlainText_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("text");
+    const QString s = QStringLiteral("\u00e9t\u00e9 \u20ac\r\nfin");
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF" + s.toUtf8()) << s;
+    QTest::newRow("UTF-8 without BOM") << s.toUtf8() << s;
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (const QChar c : s) {
+        le += char(c.unicode() & 0xFF);
+        le += char(c.unicode() >> 8);
+        be += char(c.unicode() >> 8);
+        be += char(c.unicode() & 0xFF);
+    }
+    QTest::newRow("UTF-16 LE") << le << s;
+    QTest::newRow("UTF-16 BE") << be << s;
+    QTest::newRow("Windows-1252") << QByteArray("\xE9t\xE9 \x80\r\nfin") << s;
+    QTest::newRow("bare LF") << QByteArray("a\nb") << "a\r\nb";
+    QTest::newRow("empty") << QByteArray() << "";
+    QTest::newRow("RTF after blanks") << QByteArray(" \r\n{\\rtf1 x}") << "x";
+}
+
+void TestRichEdit::loadPlainText()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, text);
+    TRichEdit e;
+    e.SetText("ancien");
+    e.LoadFromStream(data);
+    QCOMPARE(e.Text(), text);
+    QCOMPARE(e.SelStart(), 0);
+}
+
+void TestRichEdit::loadErrorsLeaveTheDocument()
+{
+    TRichEdit e;
+    e.SetText("garde");
+    try {
+        e.LoadFromStream(QByteArray("\xFF\xFE\x41", 3)); // UTF-16 by its mark, odd length
+        QFAIL("no error raised");
+    } catch (const EError &err) {
+        QCOMPARE(err.Message(), QStringLiteral("Erreur au chargement du flux"));
+    }
+    QCOMPARE(e.Text(), QStringLiteral("garde"));
+
+    TempAppDir dir;
+    QVERIFY_THROWS_EXCEPTION(EFileError, e.LoadFromFile(dir.file("absent.rtf")));
+    QCOMPARE(e.Text(), QStringLiteral("garde"));
+}
+
+void TestRichEdit::loadLiftsMaxLength()
+{
+    TRichEdit e;
+    e.SetMaxLength(3);
+    e.LoadFromStream("{\\rtf1 un texte bien plus long que trois}");
+    QCOMPARE(e.MaxLength(), 0);
+    QCOMPARE(e.Text(), QStringLiteral("un texte bien plus long que trois"));
+    e.SetMaxLength(2);
+    e.SetSelStart(0);
+    QVERIFY(e.StreamIn("{\\rtf1 encore plus long\\par}"));
+    QVERIFY(e.Text().startsWith("encore plus long\r\n"));
+}
+
+void TestRichEdit::saveToFileAndBack()
+{
+    TempAppDir dir;
+    TRichEdit e;
+    e.LoadFromFile(dataFile("modele_richedit.rtf"));
+    const QString path = dir.file("copie.rtf");
+    e.SaveToFile(path);
+    QCOMPARE(dir.read("copie.rtf"), e.SaveToStream());
+    TRichEdit back;
+    back.LoadFromFile(path);
+    QCOMPARE(back.Text(), e.Text());
+    QCOMPARE(back.SaveToStream(), e.SaveToStream());
+}
+
+void TestRichEdit::saveToFileErrors()
+{
+    TempAppDir dir;
+    TRichEdit e;
+    e.SetText("x");
+    const QString path = dir.file("absent/message.rtf");
+    try {
+        e.SaveToFile(path);
+        QFAIL("no error raised");
+    } catch (const EFileError &err) {
+        QVERIFY2(err.Message().startsWith(QStringLiteral("Impossible de cr\u00e9er le fichier \"%1\". ").arg(path)),
+                 qPrintable(err.Message()));
+    }
+}
+
+void TestRichEdit::streamInReplacesTheSelection()
+{
+    TRichEdit e;
+    e.SetText("debut MILIEU fin");
+    e.SetSelStart(6);
+    e.SetSelLength(6);
+    QVERIFY(e.StreamIn("{\\rtf1\\ansi{\\b gras}\\par}"));
+    QCOMPARE(e.Text(), QStringLiteral("debut gras\r\n fin"));
+    QCOMPARE(e.SelStart(), 11); // caret after the inserted paragraph mark
+    e.SetSelStart(7);
+    QVERIFY(e.SelBold());
+}
+
+void TestRichEdit::streamInRejectsWhatIsNotRtf()
+{
+    TRichEdit e;
+    e.SetText("intact");
+    e.SetSelStart(2);
+    QVERIFY(!e.StreamIn("pas du RTF"));
+    QCOMPARE(e.Text(), QStringLiteral("intact"));
+}
+
+void TestRichEdit::exportTool_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("text") << "--text" << dataFile("modele_richedit.rtf") << 0;
+    QTest::newRow("rtf") << "--rtf" << dataFile("modele_richedit.rtf") << 0;
+    QTest::newRow("missing file") << "--text" << dataFile("absent.rtf") << 1;
+    QTest::newRow("unknown option") << "--pdf" << dataFile("modele_richedit.rtf") << 2;
+}
+
+void TestRichEdit::exportTool()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, file);
+    QFETCH(int, exitCode);
+    QProcess p;
+    p.start(QStringLiteral(CAUSELIN_EXPORT_TOOL), {option, file});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), exitCode);
+    if (exitCode != 0) {
+        QVERIFY(!p.readAllStandardError().isEmpty());
+        return;
+    }
+    TRichEdit e;
+    e.LoadFromFile(file);
+    const QByteArray expected = option == "--text" ? e.Text().toUtf8() : e.SaveToStream();
+    QCOMPARE(p.readAllStandardOutput(), expected);
+}
+
+QTEST_MAIN(TestRichEdit)
+#include "tst_richedit.moc"

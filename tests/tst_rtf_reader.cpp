@@ -1,0 +1,351 @@
+// The RTF reader: text and characters, code pages, destinations, fields,
+// lists and tables, formatting, insertion over a selection, and inputs that
+// are broken on purpose.
+#include "platform/RichEdit.h"
+#include "platform/RtfCodec.h"
+
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <QtTest>
+
+namespace {
+
+QString readText(const QByteArray &rtf)
+{
+    TRichEdit e;
+    e.LoadFromStream(rtf);
+    return e.Text();
+}
+
+// The character format of the character at `position`.
+QTextCharFormat formatAt(const QTextDocument *doc, int position)
+{
+    QTextCursor c(const_cast<QTextDocument *>(doc));
+    c.setPosition(position + 1);
+    return c.charFormat();
+}
+
+} // namespace
+
+class TestRtfReader : public QObject {
+    Q_OBJECT
+private slots:
+    void text_data();
+    void text();
+    void codePages_data();
+    void codePages();
+    void richEditTemplate();
+    void characterFormats_data();
+    void characterFormats();
+    void paragraphs_data();
+    void paragraphs();
+    void finalParagraphMark();
+    void streamInKeepsTheTextAfterIt();
+    void badInput_data();
+    void badInput();
+    void randomBytes();
+};
+
+void TestRtfReader::text_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("escaped symbols") << QByteArray("{\\rtf1 a\\{b\\}c\\\\d}") << "a{b}c\\d";
+    QTest::newRow("line ends ignored") << QByteArray("{\\rtf1 ab\r\ncd\nef}") << "abcdef";
+    QTest::newRow("named characters")
+        << QByteArray("{\\rtf1 \\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet\\tab x}")
+        << QString::fromUtf8("—–‘’“”•\tx");
+    QTest::newRow("non-breaking space and hyphen, optional hyphen")
+        << QByteArray("{\\rtf1 a\\~b\\_c\\-d}") << QString::fromUtf8("a\u00a0b\u2011cd");
+    QTest::newRow("soft line break") << QByteArray("{\\rtf1 a\\line b}") << QString("a\x0b" "b");
+    QTest::newRow("unicode with one fallback") << QByteArray("{\\rtf1 \\u8364?x}") << QString::fromUtf8("€x");
+    QTest::newRow("negative unicode") << QByteArray("{\\rtf1 \\u-3913?}") << QString(QChar(0xF0B7));
+    QTest::newRow("uc2 skips hex bytes") << QByteArray("{\\rtf1\\uc2 \\u26085\\'93\\'fa!}") << QString::fromUtf8("日!");
+    QTest::newRow("uc0") << QByteArray("{\\rtf1\\uc0 \\u233 t\\u233 }") << QString::fromUtf8("été");
+    QTest::newRow("uc scoped to its group")
+        << QByteArray("{\\rtf1 {\\uc2 \\u233 xx}\\u233 yz}") << QString::fromUtf8("ééz");
+    QTest::newRow("skip stops at group end") << QByteArray("{\\rtf1 {\\uc3\\u233 a}b}") << QString::fromUtf8("éb");
+    QTest::newRow("surrogate pair") << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << QString::fromUtf8("😀");
+    QTest::newRow("bin payload skipped") << QByteArray("{\\rtf1 a{\\*\\blob\\bin4 }{\\}}b}") << "ab";
+    QTest::newRow("bin counts as one fallback") << QByteArray("{\\rtf1 \\u233\\bin2 xyz}") << QString::fromUtf8("éz");
+    QTest::newRow("tables, destinations and pictures hold no text")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}{\\stylesheet{\\s0 Normal;}}"
+                      "{\\info{\\title T}}{\\header H}{\\footer F}{\\pict\\pngblip 89504e47}"
+                      "{\\object{\\objdata 0102}}{\\*\\unknown x}text}")
+        << "text";
+    QTest::newRow("field shows its result") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x\"}"
+                                                          "{\\fldrslt lien}} fin}")
+                                            << "lien fin";
+    QTest::newRow("symbol field shows its character")
+        << QByteArray("{\\rtf1 ({\\field{\\*\\fldinst SYMBOL 74 \\\\f \"Wingdings\" \\\\s 12}{\\fldrslt }})}") << "(J)";
+    QTest::newRow("symbol field with a result shows the result")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst SYMBOL 74}{\\fldrslt x}}}") << "x";
+    QTest::newRow("Unicode half of upr") << QByteArray("{\\rtf1 {\\upr{ansi}{\\*\\ud{uni\\u233 }}}}")
+                                         << QString::fromUtf8("unié");
+    QTest::newRow("bullet text dropped") << QByteArray("{\\rtf1 {\\pntext\\'b7\\tab}item\\par "
+                                                       "{\\listtext 2.\\tab}autre}")
+                                         << "item\r\nautre";
+    QTest::newRow("table cells one paragraph each")
+        << QByteArray("{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\par c\\cell\\row\\pard fin\\par}")
+        << "a\r\nb\r\nc\r\nfin";
+    QTest::newRow("text around the document ignored") << QByteArray("  {\\rtf1 in}out") << "in";
+    QTest::newRow("section break ends a paragraph") << QByteArray("{\\rtf1 a\\sect b\\par\\sect c}") << "a\r\nb\r\nc";
+}
+
+void TestRtfReader::text()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QCOMPARE(readText(rtf), text);
+}
+
+void TestRtfReader::codePages_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("default 1252") << QByteArray("{\\rtf1\\ansi \\'e9\\'80\\'9c}") << QString::fromUtf8("é€œ");
+    QTest::newRow("ansicpg 1250") << QByteArray("{\\rtf1\\ansi\\ansicpg1250 \\'9a\\'e8}") << QString::fromUtf8("šč");
+    QTest::newRow("ansicpg 1251") << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0}") << QString::fromUtf8("Пр");
+    QTest::newRow("font charset 161") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 A;}{\\f1\\fcharset161 G;}}"
+                                                    "\\'e1{\\f1\\'e1}}")
+                                      << QString::fromUtf8("áα");
+    QTest::newRow("font charset 238 raw text")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f1\\fcharset238 CE;}}\\f1 \xb9}") << QString::fromUtf8("ą");
+    QTest::newRow("Shift_JIS pairs") << QByteArray("{\\rtf1\\ansi\\ansicpg932 \\'93\\'fa\\'96\\'7b}")
+                                     << QString::fromUtf8("日本");
+    QTest::newRow("GBK") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset134 S;}}\\f0 \\'d6\\'d0}")
+                         << QString::fromUtf8("中");
+    QTest::newRow("Big5") << QByteArray("{\\rtf1\\ansicpg950 \\'a4\\'a4}") << QString::fromUtf8("中");
+    QTest::newRow("EUC-KR") << QByteArray("{\\rtf1\\ansicpg949 \\'c7\\'d1}") << QString::fromUtf8("한");
+    QTest::newRow("Thai") << QByteArray("{\\rtf1\\ansicpg874 \\'a1}") << QString::fromUtf8("ก");
+    QTest::newRow("mac") << QByteArray("{\\rtf1\\mac \\'8e}") << QString::fromUtf8("é");
+    QTest::newRow("pc 437") << QByteArray("{\\rtf1\\pc \\'82}") << QString::fromUtf8("é");
+    QTest::newRow("pca 850") << QByteArray("{\\rtf1\\pca \\'90}") << QString::fromUtf8("É");
+    QTest::newRow("symbol font") << QByteArray("{\\rtf1{\\fonttbl{\\f2\\fcharset2 Symbol;}}{\\f2 a}}")
+                                 << QString(QChar(0xF061));
+    QTest::newRow("unknown code page falls back to 1252") << QByteArray("{\\rtf1\\ansicpg99999 \\'e9}")
+                                                          << QString::fromUtf8("é");
+}
+
+void TestRtfReader::codePages()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QCOMPARE(readText(rtf), text);
+}
+
+void TestRtfReader::richEditTemplate()
+{
+    TRichEdit e;
+    e.LoadFromFile(QStringLiteral(CAUSELIN_TEST_DATA "/rtf/modele_richedit.rtf"));
+    QCOMPARE(e.Text(), QString::fromUtf8("Bonjour [?],\r\n\r\n"
+                                         "Votre réclamation du [Date de la demande] a été reçue.\r\n"
+                                         "Montant : 12\u00a0€ — payé ≥ montant dû.\r\n"
+                                         "première étape\r\nseconde étape\r\n"
+                                         "ancien Cordialement\x0b|"));
+    const QTextDocument *doc = e.document();
+    QCOMPARE(doc->blockCount(), 7);
+    QCOMPARE(doc->findBlockByNumber(2).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QVERIFY(doc->findBlockByNumber(4).textList());
+    QCOMPARE(doc->findBlockByNumber(4).textList(), doc->findBlockByNumber(5).textList());
+    QCOMPARE(doc->findBlockByNumber(4).textList()->format().style(), QTextListFormat::ListDisc);
+    QVERIFY(!doc->findBlockByNumber(6).textList());
+    const int montant = e.FindText(QString::fromUtf8("montant dû"));
+    QCOMPARE(formatAt(doc, montant).foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(formatAt(doc, montant).fontFamilies().toStringList().value(0), QStringLiteral("Tahoma"));
+    QCOMPARE(formatAt(doc, montant).fontPointSize(), 8.0);
+    QCOMPARE(formatAt(doc, e.FindText("Cordialement")).fontPointSize(), 12.0);
+    QVERIFY(formatAt(doc, e.FindText("ancien")).fontStrikeOut());
+}
+
+void TestRtfReader::characterFormats_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("property"); // checked on the character "X"
+    QTest::addColumn<QVariant>("value");
+    const QByteArray tables = "{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red0\\green128\\blue255;}";
+    QTest::newRow("bold") << QByteArray("{\\rtf1 a\\b X}") << "bold" << QVariant(true);
+    QTest::newRow("bold off") << QByteArray("{\\rtf1 \\b a\\b0 X}") << "bold" << QVariant(false);
+    QTest::newRow("group restores") << QByteArray("{\\rtf1 {\\b a}X}") << "bold" << QVariant(false);
+    QTest::newRow("plain resets") << QByteArray("{\\rtf1 \\b\\i a\\plain X}") << "italic" << QVariant(false);
+    QTest::newRow("italic") << QByteArray("{\\rtf1 \\i X}") << "italic" << QVariant(true);
+    QTest::newRow("underline") << QByteArray("{\\rtf1 \\ul X}") << "underline" << QVariant(true);
+    QTest::newRow("double underline") << QByteArray("{\\rtf1 \\uldb X}") << "underline" << QVariant(true);
+    QTest::newRow("ulnone") << QByteArray("{\\rtf1 \\ul a\\ulnone X}") << "underline" << QVariant(false);
+    QTest::newRow("strike") << QByteArray("{\\rtf1 \\strike X}") << "strike" << QVariant(true);
+    QTest::newRow("size") << QByteArray("{\\rtf1 \\fs30 X}") << "size" << QVariant(15.0);
+    QTest::newRow("absurd size is the default") << QByteArray("{\\rtf1 \\fs999999999 X}") << "size" << QVariant(8.0);
+    QTest::newRow("font") << QByteArray("{\\rtf1" + tables + "\\f1 X}") << "font" << QVariant("Courier New");
+    QTest::newRow("default font") << QByteArray("{\\rtf1\\deff1" + tables + " X}") << "font"
+                                  << QVariant("Courier New");
+    QTest::newRow("unknown font is the default") << QByteArray("{\\rtf1\\deff0" + tables + "\\f77 X}") << "font"
+                                                 << QVariant("Arial");
+    QTest::newRow("colour") << QByteArray("{\\rtf1" + tables + "\\cf1 X}") << "color" << QVariant("#0080ff");
+    QTest::newRow("automatic colour") << QByteArray("{\\rtf1" + tables + "\\cf0 X}") << "color"
+                                      << QVariant("#000000");
+    QTest::newRow("colour out of range") << QByteArray("{\\rtf1" + tables + "\\cf99 X}") << "color"
+                                         << QVariant("#000000");
+}
+
+void TestRtfReader::characterFormats()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+    TRichEdit e;
+    e.SetFontName("Tahoma");
+    e.SetFontSize(8);
+    e.LoadFromStream(rtf);
+    const QTextCharFormat f = formatAt(e.document(), e.FindText("X"));
+    QVariant actual;
+    if (property == "bold")
+        actual = f.fontWeight() >= QFont::Bold;
+    else if (property == "italic")
+        actual = f.fontItalic();
+    else if (property == "underline")
+        actual = f.fontUnderline();
+    else if (property == "strike")
+        actual = f.fontStrikeOut();
+    else if (property == "size")
+        actual = f.fontPointSize();
+    else if (property == "font")
+        actual = f.fontFamilies().toStringList().value(0);
+    else if (property == "color")
+        actual = f.foreground().color().name();
+    QCOMPARE(actual, value);
+}
+
+void TestRtfReader::paragraphs_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected"); // per paragraph: alignment letter, then "*" for a bullet, "1" numbered
+    QTest::newRow("alignments") << QByteArray("{\\rtf1 \\ql a\\par\\qc b\\par\\qr c\\par\\qj d\\par}") << "l c r j";
+    QTest::newRow("pard resets") << QByteArray("{\\rtf1 \\qc a\\par\\pard b\\par}") << "c l";
+    QTest::newRow("RichEdit bullets") << QByteArray("{\\rtf1 \\pard{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt"
+                                                    "{\\pntxtb\\'b7}}a\\par{\\pntext\\'b7\\tab}b\\par\\pard c\\par}")
+                                      << "l* l* l";
+    QTest::newRow("RichEdit numbers") << QByteArray("{\\rtf1 \\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec"
+                                                    "{\\pntxta.}}a\\par}")
+                                      << "l1";
+    QTest::newRow("Word list table")
+        << QByteArray("{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}}\\listid5}"
+                      "{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}\\listid6}}"
+                      "{\\*\\listoverridetable{\\listoverride\\listid5\\ls1}{\\listoverride\\listid6\\ls2}}"
+                      "\\pard\\ls1{\\listtext\\'b7\\tab}a\\par\\pard\\ls2\\qc{\\listtext 1.\\tab}b\\par\\pard c\\par}")
+        << "l* c1 l";
+}
+
+void TestRtfReader::paragraphs()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    TRichEdit e;
+    e.LoadFromStream(rtf);
+    QStringList got;
+    for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next()) {
+        const Qt::Alignment a = b.blockFormat().alignment();
+        QString s = (a & Qt::AlignRight) ? "r" : (a & Qt::AlignHCenter) ? "c" : (a & Qt::AlignJustify) ? "j" : "l";
+        if (QTextList *list = b.textList())
+            s += list->format().style() == QTextListFormat::ListDisc ? "*" : "1";
+        got << s;
+    }
+    QCOMPARE(got.join(' '), expected);
+}
+
+// A document's last \par ends its last paragraph: it adds no empty one, so
+// that saving and loading again never grows a message.
+void TestRtfReader::finalParagraphMark()
+{
+    QCOMPARE(readText("{\\rtf1 a\\par}"), QStringLiteral("a"));
+    QCOMPARE(readText("{\\rtf1 a\\par\\par}"), QStringLiteral("a\r\n"));
+    QCOMPARE(readText("{\\rtf1 a\\par }\r\n"), QStringLiteral("a"));
+    QCOMPARE(readText("{\\rtf1 \\par}"), QString());
+    TRichEdit e;
+    e.SetText("un\r\n\r\ndeux\r\n");
+    for (int i = 0; i < 3; ++i)
+        e.LoadFromStream(e.SaveToStream());
+    QCOMPARE(e.Text(), QStringLiteral("un\r\n\r\ndeux\r\n"));
+}
+
+// What follows the insertion point stays a paragraph of its own when the
+// streamed text ends with a paragraph mark (a message streamed in front of
+// a snippet), and keeps its own paragraph format.
+void TestRtfReader::streamInKeepsTheTextAfterIt()
+{
+    TRichEdit target;
+    target.LoadFromStream("{\\rtf1 \\qr snippet\\par}");
+    target.SetSelStart(0);
+    QVERIFY(target.StreamIn("{\\rtf1 \\qc message\\par second\\par}"));
+    QCOMPARE(target.Text(), QStringLiteral("message\r\nsecond\r\nsnippet"));
+    QCOMPARE(target.document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QCOMPARE(target.document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+
+    target.SetSelStart(int(target.document()->characterCount()) - 1);
+    QVERIFY(target.StreamIn("{\\rtf1 end\\par}"));
+    QCOMPARE(target.Text(), QStringLiteral("message\r\nsecond\r\nsnippetend"));
+}
+
+void TestRtfReader::badInput_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("startsWith");
+    QTest::newRow("200000-deep braces") << QByteArray("{\\rtf1 a" + QByteArray(200000, '{') + "x"
+                                                      + QByteArray(200000, '}') + "b}")
+                                        << "a";
+    QTest::newRow("deep ignorable groups") << QByteArray("{\\rtf1 a" + QByteArray(20000, '{').replace("{", "{\\*\\x ")
+                                                         + QByteArray(20000, '}') + "b}")
+                                           << "ab";
+    QTest::newRow("unclosed braces") << QByteArray(QByteArray("{\\rtf1 a{\\b b{\\i c") + QByteArray(1000, '{'))
+                                     << "abc";
+    QTest::newRow("too many closing braces") << QByteArray("{\\rtf1 a}}}}b") << "a";
+    QTest::newRow("truncated escape") << QByteArray("{\\rtf1 ab\\'") << "ab";
+    QTest::newRow("truncated word") << QByteArray("{\\rtf1 ab\\u") << "ab";
+    QTest::newRow("broken hex") << QByteArray("{\\rtf1 a\\'zzb}") << "azzb";
+    QTest::newRow("huge bin") << QByteArray("{\\rtf1 a\\bin2147483647 xyz}") << "a";
+    QTest::newRow("bin beyond int") << QByteArray("{\\rtf1 a\\bin99999999999999999999 xyz}") << "a";
+    QTest::newRow("huge uc") << QByteArray("{\\rtf1 a{\\uc2147483647\\u233 xyz}b}") << QString::fromUtf8("aéb");
+    QTest::newRow("absurd unicode") << QByteArray("{\\rtf1 \\u99999999?a\\u-99999999?b}") << QString::fromUtf8("\ufffda\ufffdb");
+    QTest::newRow("negative size") << QByteArray("{\\rtf1 \\fs-5 a}") << "a";
+    QTest::newRow("huge font and colour indices")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f2147483647 X;}}{\\colortbl;\\red999\\green-4\\blue0;}"
+                      "\\f-2147483648\\cf2147483647 a\\cf1 b}")
+        << "ab";
+    QTest::newRow("huge indents") << QByteArray("{\\rtf1 \\li2147483647\\fi-2147483648 a\\par}") << "a";
+    QTest::newRow("long control word") << QByteArray("{\\rtf1 \\" + QByteArray(100000, 'a') + " z}") << "z";
+    QTest::newRow("nul bytes") << QByteArray("{\\rtf1 a\0b}", 10) << "ab";
+    QTest::newRow("no closing brace at all") << QByteArray("{\\rtf1") << "";
+}
+
+void TestRtfReader::badInput()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, startsWith);
+    TRichEdit e;
+    e.LoadFromStream(rtf);
+    QVERIFY2(e.Text().startsWith(startsWith), qPrintable(e.Text().left(40)));
+    QVERIFY(e.document()->characterCount() <= rtf.size() + 1);
+    e.SaveToStream(); // what was read can be written
+}
+
+void TestRtfReader::randomBytes()
+{
+    QRandomGenerator rng(20240501);
+    const char alphabet[] = "{}\\'*;0123456789-abcdefuxrtbinpardlsfc \r\n\xe9\x80";
+    for (int round = 0; round < 300; ++round) {
+        QByteArray data = "{\\rtf1 ";
+        const int size = int(rng.bounded(2000));
+        for (int i = 0; i < size; ++i)
+            data += rng.bounded(4) == 0 ? char(rng.bounded(256)) : alphabet[rng.bounded(int(sizeof alphabet - 1))];
+        TRichEdit e;
+        e.LoadFromStream(data);
+        QVERIFY(e.document()->characterCount() <= data.size() + 1);
+        TRichEdit back;
+        back.LoadFromStream(e.SaveToStream());
+        QCOMPARE(back.Text(), e.Text());
+    }
+}
+
+QTEST_MAIN(TestRtfReader)
+#include "tst_rtf_reader.moc"
