@@ -184,6 +184,8 @@ void TestLibrary::saveWritesTheOpenMessage()
     w->RTF->SetSelStart(0);
     w->RTF->SetSelText(QStringLiteral("Cher client, "));
     w->TrayIcon1->SetVisible(true);
+    w->JvFileListBox1->setFocus();
+    QTRY_VERIFY(w->JvFileListBox1->hasFocus());
     QTest::keyClick(w->JvFileListBox1, Qt::Key_S, Qt::ControlModifier); // Ctrl+S outside the editor: save
     QCOMPARE(diskText(w->CurrentFile()), QStringLiteral("Cher client, Texte A"));
     QVERIFY(!w->btn_sauver->isEnabled());
@@ -217,7 +219,7 @@ void TestLibrary::saveRefusesLockedFiles()
 void TestLibrary::saveWritesNothingWithoutOpenMessage()
 {
     FormFixture f;
-    f.message(QStringLiteral("a.rtf"), rtf("Modèle précieux"));
+    f.message(QStringLiteral("a.rtf"), rtf("Mod\\'e8le pr\\'e9cieux"));
     TForm1 *w = f.start();
     QCOMPARE(w->CurrentFile(), f.app.messageDir() + QStringLiteral("/a.rtf"));
     QVERIFY(w->btn_sauver->isEnabled());
@@ -305,7 +307,8 @@ void TestLibrary::recentList()
     QTest::mouseClick(w->ListBox1->viewport(), Qt::LeftButton, {}, w->ListBox1->visualItemRect(w->ListBox1->item(0)).center());
     QCOMPARE(w->RTF->Text(), QStringLiteral("Matin"));
 
-    // Only a to z are folded when entries are compared.
+    // Only a to z are folded when entries are compared, and only the first
+    // equal entry goes.
     w->ListBox1->insertItem(0, QStringLiteral("ZÈBRE"));
     w->ListBox1->insertItem(0, QStringLiteral("RDV.MATIN"));
     clickFile(w, QStringLiteral("Rdv.matin.rtf"));
@@ -313,12 +316,12 @@ void TestLibrary::recentList()
     QStringList entries;
     for (int i = 0; i < w->ListBox1->count(); ++i)
         entries << w->ListBox1->item(i)->text();
-    QCOMPARE(entries, (QStringList{"Zèbre", "Rdv.matin", "ZÈBRE", "devis"}));
+    QCOMPARE(entries, (QStringList{"Zèbre", "Rdv.matin", "ZÈBRE", "Rdv.matin", "devis"}));
 
     // The list survives a restart.
     f.close();
     TForm1 *next = f.start();
-    QCOMPARE(next->ListBox1->count(), 4);
+    QCOMPARE(next->ListBox1->count(), 5);
     QCOMPARE(next->ListBox1->item(0)->text(), QStringLiteral("Zèbre"));
 }
 
