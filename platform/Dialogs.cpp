@@ -80,7 +80,7 @@ bool QtDialogs::inputQuery(const QString &caption, const QString &prompt, QStrin
     label->setTextFormat(Qt::PlainText);
     auto *edit = new QLineEdit(value, &dlg);
     edit->selectAll();
-    edit->setMinimumWidth(300);
+    edit->setMinimumWidth(qMax(360, dlg.fontMetrics().horizontalAdvance(caption) + 80));
     auto *buttons = new QDialogButtonBox(&dlg);
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
