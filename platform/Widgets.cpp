@@ -123,6 +123,23 @@ void TJvgDigits::refresh()
     update();
 }
 
+TColumnListBox::TColumnListBox(int columns, QWidget *parent)
+    : QListWidget(parent)
+    , m_columns(qMax(1, columns))
+{
+    setFlow(QListView::TopToBottom);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TColumnListBox::resizeEvent(QResizeEvent *event)
+{
+    QListWidget::resizeEvent(event);
+    setGridSize(QSize(viewport()->width() / m_columns, fontMetrics().height() + 2));
+}
+
 QIcon CauselinIcon()
 {
     QPixmap pm(32, 32);

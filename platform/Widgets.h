@@ -2,6 +2,7 @@
 // Small widgets of the window: the caption panel, the indicator lamp and the
 // seven-segment time display.
 #include <QFrame>
+#include <QListWidget>
 #include <QLCDNumber>
 #include <QWidget>
 
@@ -58,6 +59,20 @@ private:
     void refresh();
     int m_value = 0;
     int m_colon = 3;
+};
+
+// A list shown in a fixed number of visible columns: entries fill the first
+// column top to bottom, then the next; more columns scroll sideways.
+class TColumnListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TColumnListBox(int columns, QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int m_columns;
 };
 
 // The program's own icon, drawn at 32 x 32.

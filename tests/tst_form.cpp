@@ -13,6 +13,7 @@
 #include <QCalendarWidget>
 #include <QToolButton>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void closeInMiniWidensFirst();
     void unreadableGeometryStillShowsWindow();
     void uncaughtErrorsReachDefaultBox();
+    void visualStyle();
+    void recentListInTwoColumns();
 };
 
 void TestForm::firstStart()
@@ -282,6 +285,45 @@ void TestForm::uncaughtErrorsReachDefaultBox()
     QApplication::sendEvent(&thrower, &event);
     QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Panne du gestionnaire.")});
     QCOMPARE(dialogs.messages[0].caption, QStringLiteral("causelin"));
+}
+
+void TestForm::visualStyle()
+{
+    TempAppDir app;
+    ScriptedDialogs dialogs;
+    QVERIFY(!TApplication::ApplyStyle(QStringLiteral("Onyx")));
+    QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Style 'Onyx' non trouvé")});
+    QCOMPARE(dialogs.messages[0].type, TMsgDlgType::mtError);
+
+    dialogs.clear();
+    QVERIFY(TApplication::ApplyStyle(QStringLiteral("Amethyst Kamri")));
+    QVERIFY(dialogs.messages.isEmpty());
+    QVERIFY(qApp->styleSheet().contains(QLatin1String("#5B2C83")));
+    // Under the theme the editor still writes black text into messages.
+    FormFixture f;
+    TForm1 *w = f.start();
+    QCOMPARE(w->RTF->DefaultCharFormat().foreground().color(), QColor(Qt::black));
+    QCOMPARE(w->RTF->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
+void TestForm::recentListInTwoColumns()
+{
+    FormFixture f;
+    f.app.write(QStringLiteral("DERNIERS.TXT"), "un\r\ndeux\r\ntrois\r\nquatre\r\ncinq\r\nsix\r\nsept\r\nhuit\r\nneuf\r\ndix\r\n");
+    TForm1 *w = f.start();
+    QListWidget *list = w->ListBox1;
+    const QRect first = list->visualItemRect(list->item(0));
+    const QRect second = list->visualItemRect(list->item(1));
+    QCOMPARE(second.left(), first.left()); // the first column fills top to bottom
+    QVERIFY(second.top() > first.top());
+    int column2 = -1;
+    for (int i = 1; i < list->count(); ++i)
+        if (list->visualItemRect(list->item(i)).left() > first.left()) {
+            column2 = i;
+            break;
+        }
+    QVERIFY(column2 > 1);
+    QCOMPARE(list->visualItemRect(list->item(column2)).left(), list->viewport()->width() / 2);
 }
 
 int main(int argc, char **argv)

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void recentList();
     void recentListMenu();
     void folderCommands();
+    void editorKeys();
 };
 
 void TestLibrary::openingAMessage()
@@ -402,6 +403,26 @@ void TestLibrary::folderCommands()
     QVERIFY(w->JvFileListBox1->Selected(0));
     QCOMPARE(w->RTF->Text(), QStringLiteral("B"));
     QCOMPARE(w->JvListBox1->item(2)->text(), QStringLiteral("2"));
+}
+
+void TestLibrary::editorKeys()
+{
+    FormFixture f;
+    TForm1 *w = f.start();
+    w->RTF->SetText(QString());
+    w->RTF->setFocus();
+    QTRY_VERIFY(w->RTF->hasFocus());
+    QTest::keyClick(w->RTF, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(w->RTF, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
+    f.dialogs.inputAnswers.append({true, QStringLiteral("toujours")});
+    QTest::keyClick(w->RTF, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w->RTF->Text(), QStringLiteral(" |  [?]  [toujours] "));
+    QCOMPARE(f.dialogs.inputs.value(0).caption, QStringLiteral("INSERTION BOITE AVEC VALEUR PAR DEFAUT"));
+
+    // In the editor Ctrl+R and Ctrl+S both save under another name.
+    QTest::keyClick(w->RTF, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(w->RTF, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.saves.size(), 2);
 }
 
 int main(int argc, char **argv)

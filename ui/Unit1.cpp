@@ -261,14 +261,9 @@ void TForm1::buildFilePanel()
     topBar->addWidget(new_);
     layout->addWidget(Panel4);
 
-    ListBox1 = new QListWidget(PANEL_FILES);
+    ListBox1 = new TColumnListBox(2, PANEL_FILES);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setFixedHeight(80);
-    // Two columns: entries fill the first column top to bottom, then the second.
-    ListBox1->setFlow(QListView::TopToBottom);
-    ListBox1->setWrapping(true);
-    ListBox1->setResizeMode(QListView::Adjust);
-    ListBox1->setUniformItemSizes(true);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(ListBox1);
 
