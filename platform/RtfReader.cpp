@@ -925,7 +925,8 @@ QTextCharFormat Reader::charFormat(const CharProps &c)
 
 bool LooksLikeRtf(const QByteArray &data)
 {
-    qsizetype i = 0;
+    // Some writers put a UTF-8 byte-order mark in front of the document.
+    qsizetype i = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
         ++i;
     return data.mid(i, 5) == "{\\rtf";

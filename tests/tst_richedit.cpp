@@ -234,6 +234,7 @@ void TestRichEdit::loadPlainText_data()
     QTest::newRow("bare LF") << QByteArray("a\nb") << "a\r\nb";
     QTest::newRow("empty") << QByteArray() << "";
     QTest::newRow("RTF after blanks") << QByteArray(" \r\n{\\rtf1 x}") << "x";
+    QTest::newRow("RTF after a UTF-8 mark") << QByteArray("\xEF\xBB\xBF{\\rtf1 x}") << "x";
 }
 
 void TestRichEdit::loadPlainText()
