@@ -111,6 +111,10 @@ void TestRichEdit::selectionPositionsCountOneCharPerBreak()
     e.SetSelStart(1000);
     QCOMPARE(e.SelStart(), 8);
     QCOMPARE(e.SelLength(), 0);
+
+    e.SetText("a" + kNbsp + "b" + kVT + "c");
+    e.SelectAllText();
+    QCOMPARE(e.SelText(), QString("a" + kNbsp + "b" + kVT + "c"));
 }
 
 void TestRichEdit::selTextInsertsParagraphsAndTakesCaretFormat()
