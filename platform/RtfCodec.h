@@ -8,7 +8,7 @@ class QTextDocument;
 
 namespace Rtf {
 
-// True when the data starts like an RTF document ("{\rtf", leading blanks allowed).
+// True when the data starts like an RTF document ("{\rtf", after blanks or a UTF-8 byte-order mark).
 bool LooksLikeRtf(const QByteArray &data);
 
 // Reads an RTF document and inserts its content at the cursor, replacing the

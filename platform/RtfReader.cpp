@@ -151,14 +151,14 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
     const auto chr = [](char16_t c) { return Keyword{&R::kwChar, int(c), false}; };
     const auto kw = [](void (R::*h)(const Token &, int), int arg = 0) { return Keyword{h, arg, false}; };
     static const std::unordered_map<std::string_view, Keyword> table = {
-        // Destinations whose text is not part of the document.
+        // Destinations: tables we read, text we keep, text that is not part of the message.
         {"fonttbl", dest(Dest::FontTable)}, {"colortbl", dest(Dest::ColorTable)},
         {"listtable", dest(Dest::ListTable)}, {"listoverridetable", dest(Dest::ListOverrideTable)},
         {"pn", dest(Dest::Pn)}, {"pntext", dest(Dest::PnText)}, {"listtext", dest(Dest::PnText)},
-        {"fldrslt", dest(Dest::Text)}, {"nesttableprops", dest(Dest::Text)},
-        {"nonesttables", dest(Dest::Skip)}, {"upr", dest(Dest::Upr)}, {"ud", dest(Dest::Text)}, {"wgrffmtfilter", dest(Dest::Skip)},
-        {"stylesheet", dest(Dest::Skip)}, {"info", dest(Dest::Skip)}, {"fldinst", dest(Dest::FieldInstruction)},
-        {"field", kw(&R::kwField)},
+        {"field", kw(&R::kwField)}, {"fldinst", dest(Dest::FieldInstruction)}, {"fldrslt", dest(Dest::Text)},
+        {"nesttableprops", dest(Dest::Text)}, {"nonesttables", dest(Dest::Skip)},
+        {"upr", dest(Dest::Upr)}, {"ud", dest(Dest::Text)},
+        {"stylesheet", dest(Dest::Skip)}, {"info", dest(Dest::Skip)}, {"wgrffmtfilter", dest(Dest::Skip)},
         {"header", dest(Dest::Skip)}, {"headerl", dest(Dest::Skip)}, {"headerr", dest(Dest::Skip)},
         {"headerf", dest(Dest::Skip)}, {"footer", dest(Dest::Skip)}, {"footerl", dest(Dest::Skip)},
         {"footerr", dest(Dest::Skip)}, {"footerf", dest(Dest::Skip)}, {"pict", dest(Dest::Skip)},
@@ -254,7 +254,8 @@ void Reader::read(const QByteArray &data)
     Token t = tokens.next();
     while (t.kind != Token::GroupStart && t.kind != Token::End)
         t = tokens.next();
-    for (; t.kind != Token::End; t = tokens.next()) {
+    bool done = false;
+    for (; t.kind != Token::End && !done; t = tokens.next()) {
         if (m_overflowDepth > 0 && t.kind != Token::GroupStart && t.kind != Token::GroupEnd)
             continue;
         const bool justOpened = m_groupJustOpened;
@@ -265,8 +266,7 @@ void Reader::read(const QByteArray &data)
             break;
         case Token::GroupEnd:
             groupEnd();
-            if (m_stack.size() == 1 && m_overflowDepth == 0)
-                t.kind = Token::End;
+            done = m_stack.size() == 1 && m_overflowDepth == 0;
             break;
         case Token::ControlWord:
             if (justOpened && m_ignorablePending) {
@@ -298,8 +298,6 @@ void Reader::read(const QByteArray &data)
         case Token::End:
             break;
         }
-        if (t.kind == Token::End)
-            break;
     }
     finish();
 }
@@ -927,7 +925,8 @@ QTextCharFormat Reader::charFormat(const CharProps &c)
 
 bool LooksLikeRtf(const QByteArray &data)
 {
-    qsizetype i = 0;
+    // Some writers put a UTF-8 byte-order mark in front of the document.
+    qsizetype i = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
         ++i;
     return data.mid(i, 5) == "{\\rtf";

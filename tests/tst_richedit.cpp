@@ -111,6 +111,10 @@ void TestRichEdit::selectionPositionsCountOneCharPerBreak()
     e.SetSelStart(1000);
     QCOMPARE(e.SelStart(), 8);
     QCOMPARE(e.SelLength(), 0);
+
+    e.SetText("a" + kNbsp + "b" + kVT + "c");
+    e.SelectAllText();
+    QCOMPARE(e.SelText(), QString("a" + kNbsp + "b" + kVT + "c"));
 }
 
 void TestRichEdit::selTextInsertsParagraphsAndTakesCaretFormat()
@@ -234,6 +238,7 @@ void TestRichEdit::loadPlainText_data()
     QTest::newRow("bare LF") << QByteArray("a\nb") << "a\r\nb";
     QTest::newRow("empty") << QByteArray() << "";
     QTest::newRow("RTF after blanks") << QByteArray(" \r\n{\\rtf1 x}") << "x";
+    QTest::newRow("RTF after a UTF-8 mark") << QByteArray("\xEF\xBB\xBF{\\rtf1 x}") << "x";
 }
 
 void TestRichEdit::loadPlainText()

@@ -75,6 +75,7 @@ private slots:
     void bullets();
     void roundTrip_data();
     void roundTrip();
+    void indentsSurvive();
     void savingAgainGivesTheSameBytes();
 };
 
@@ -196,6 +197,28 @@ void TestRtfWriter::roundTrip()
     back.LoadFromStream(rtf);
     QCOMPARE(back.Text(), source.Text());
     QCOMPARE(describe(back.document()), describe(source.document()));
+}
+
+void TestRtfWriter::indentsSurvive()
+{
+    TRichEdit source;
+    source.SetText("retrait");
+    QTextCursor c(source.document());
+    QTextBlockFormat bf;
+    bf.setLeftMargin(48);   // 720 twips
+    bf.setTextIndent(-24);
+    bf.setRightMargin(12);
+    bf.setBottomMargin(8);
+    c.setBlockFormat(bf);
+    const QByteArray rtf = source.SaveToStream();
+    QVERIFY2(rtf.contains("\\fi-360\\li720\\ri180\\sa120"), rtf.constData());
+    TRichEdit back;
+    back.LoadFromStream(rtf);
+    const QTextBlockFormat got = back.document()->firstBlock().blockFormat();
+    QCOMPARE(got.leftMargin(), 48.0);
+    QCOMPARE(got.textIndent(), -24.0);
+    QCOMPARE(got.rightMargin(), 12.0);
+    QCOMPARE(got.bottomMargin(), 8.0);
 }
 
 void TestRtfWriter::savingAgainGivesTheSameBytes()
