@@ -245,10 +245,16 @@ void TRichEdit::SetSelText(const QString &text)
 
 int TRichEdit::FindText(const QString &text) const
 {
+    // Searched in the blocks' raw text: the document's own search turns
+    // non-breaking spaces into plain ones and would miss "depuis\u00A0?".
     if (text.isEmpty())
         return -1;
-    const QTextCursor found = document()->find(text, 0);
-    return found.isNull() ? -1 : found.selectionStart();
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        const int at = b.text().indexOf(text, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            return b.position() + at;
+    }
+    return -1;
 }
 
 void TRichEdit::SelectAllText()

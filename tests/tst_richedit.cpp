@@ -140,6 +140,9 @@ void TestRichEdit::findText_data()
     QTest::newRow("at the start") << "Bonjour" << 0;
     QTest::newRow("case-insensitive") << "MADAME" << 8;
     QTest::newRow("second paragraph counts one break") << "[?]" << 16;
+    QTest::newRow("non-breaking space") << QStringLiteral("depuis\u00A0?") << 27;
+    QTest::newRow("plain space does not match a non-breaking one") << "depuis ?" << -1;
+    QTest::newRow("accented capital") << QStringLiteral("MÈRE") << 37;
     QTest::newRow("absent") << "absent" << -1;
     QTest::newRow("empty") << "" << -1;
 }
@@ -149,7 +152,7 @@ void TestRichEdit::findText()
     QFETCH(QString, needle);
     QFETCH(int, position);
     TRichEdit e;
-    e.SetText("Bonjour Madame,\r\n[?] merci");
+    e.SetText(QStringLiteral("Bonjour Madame,\r\n[?] merci [depuis\u00A0?] mère"));
     QCOMPARE(e.FindText(needle), position);
 }
 
