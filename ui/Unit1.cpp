@@ -576,11 +576,9 @@ void TForm1::buildMenus()
     PopupRTF->addAction(BTN_NEW);
     Effacer1 = menuItem(PopupRTF, "Effacer1", QStringLiteral("Effacer"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
     Enregistrer1 = menuItem(PopupRTF, "Enregistrer1", QStringLiteral("Sauver"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    QFont bold = Enregistrer1->font();
-    bold.setBold(true);
-    Enregistrer1->setFont(bold);
     PopupRTF->addAction(Effacer1);
     PopupRTF->addAction(Enregistrer1);
+    PopupRTF->setDefaultAction(Enregistrer1);
     PopupRTF->addSeparator();
     PopupRTF->addAction(EditionEditCut1);
     PopupRTF->addAction(EditionEditCopy1);
@@ -607,6 +605,7 @@ void TForm1::buildMenus()
     Popup_Numeros = new QMenu(this);
     Popup_Numeros->setObjectName(QStringLiteral("Popup_Numeros"));
     Popup_Numeros->addAction(InsertNumero);
+    Popup_Numeros->setDefaultAction(InsertNumero);
     Popup_Numeros->addAction(AjouteNumero);
     attachPopup(JvListBox1, Popup_Numeros);
 
@@ -614,9 +613,9 @@ void TForm1::buildMenus()
     PopupCombo = new QMenu(this);
     PopupCombo->setObjectName(QStringLiteral("PopupCombo"));
     Insrer1 = menuItem(PopupCombo, "Insrer1", QStringLiteral("Insérer"));
-    Insrer1->setFont(bold);
     Supprimer2 = menuItem(PopupCombo, "Supprimer2", QStringLiteral("Supprimer"));
     PopupCombo->addAction(Insrer1);
+    PopupCombo->setDefaultAction(Insrer1);
     PopupCombo->addSeparator();
     PopupCombo->addAction(Supprimer2);
     for (TJvComboBox *c : Liste)
