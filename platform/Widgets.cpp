@@ -214,3 +214,23 @@ QIcon FormatIcon(const QString &glyph)
     p.end();
     return QIcon(pm);
 }
+
+QIcon ClipboardIcon()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x3A, 0x18, 0x58), 1.2));
+    p.setBrush(QColor(0xA7, 0x7B, 0xD6));
+    p.drawRoundedRect(QRectF(5, 4, 22, 26), 3, 3);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 9, 14, 18));
+    p.setBrush(QColor(0x5B, 0x2C, 0x83));
+    p.drawRoundedRect(QRectF(11, 2, 10, 5), 2, 2);
+    p.setPen(QPen(QColor(0x8E, 0x5B, 0xC7), 1.5));
+    for (int y : {13, 17, 21})
+        p.drawLine(QPointF(11, y), QPointF(21, y));
+    p.end();
+    return QIcon(pm);
+}

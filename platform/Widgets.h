@@ -78,6 +78,9 @@ private:
 // The program's own icon, drawn at 32 x 32.
 QIcon CauselinIcon();
 
+// The copy button's icon: a clipboard holding a page.
+QIcon ClipboardIcon();
+
 // Icons of the formatting commands: "bold", "italic", "underline",
 // "strike", "bullets", "left", "center", "right".
 QIcon FormatIcon(const QString &glyph);

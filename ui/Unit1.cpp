@@ -367,7 +367,7 @@ void TForm1::buildEditorArea()
     btn_Copie = new QPushButton(BTN_COPY->text(), Panel2);
     btn_Copie->setObjectName(QStringLiteral("btn_Copie"));
     btn_Copie->setToolTip(BTN_COPY->toolTip());
-    btn_Copie->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btn_Copie->setIcon(ClipboardIcon());
     btn_Copie->setIconSize(QSize(32, 32));
     btn_Copie->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     btn_Copie->setStyleSheet(QStringLiteral("text-align: left; padding-left: 11px;"));
