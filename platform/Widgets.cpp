@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -138,6 +140,32 @@ void TColumnListBox::resizeEvent(QResizeEvent *event)
 {
     QListWidget::resizeEvent(event);
     setGridSize(QSize(viewport()->width() / m_columns, fontMetrics().height() + 2));
+}
+
+TWrapButton::TWrapButton(const QString &caption, QWidget *parent)
+    : QPushButton(caption, parent)
+{
+}
+
+void TWrapButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    p.drawControl(QStyle::CE_PushButton, option);
+
+    const int margin = 11;
+    QRect area = rect().adjusted(margin, 2, -4, -2);
+    if (!icon().isNull()) {
+        const QSize size = iconSize();
+        const QRect iconRect(area.left(), area.center().y() - size.height() / 2, size.width(), size.height());
+        icon().paint(&p, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        area.setLeft(iconRect.right() + 8);
+    }
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text());
 }
 
 QIcon CauselinIcon()

@@ -3,6 +3,7 @@
 // seven-segment time display.
 #include <QFrame>
 #include <QListWidget>
+#include <QPushButton>
 #include <QLCDNumber>
 #include <QWidget>
 
@@ -73,6 +74,17 @@ protected:
 
 private:
     int m_columns;
+};
+
+// A push button whose icon stands at the left, 11 pixels from the edge, and
+// whose caption wraps onto several lines when the button is narrow.
+class TWrapButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TWrapButton(const QString &caption, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
 };
 
 // The program's own icon, drawn at 32 x 32.

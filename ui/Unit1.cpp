@@ -364,13 +364,12 @@ void TForm1::buildEditorArea()
     Panel2 = panel("Panel2", Panel1);
     Panel2->setFixedHeight(57);
     auto *copyBar = tight(new QHBoxLayout(Panel2));
-    btn_Copie = new QPushButton(BTN_COPY->text(), Panel2);
+    btn_Copie = new TWrapButton(BTN_COPY->text(), Panel2);
     btn_Copie->setObjectName(QStringLiteral("btn_Copie"));
     btn_Copie->setToolTip(BTN_COPY->toolTip());
     btn_Copie->setIcon(ClipboardIcon());
     btn_Copie->setIconSize(QSize(32, 32));
     btn_Copie->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    btn_Copie->setStyleSheet(QStringLiteral("text-align: left; padding-left: 11px;"));
     copyBar->addWidget(btn_Copie, 1);
     connect(btn_Copie, &QPushButton::clicked, BTN_COPY, &QAction::trigger);
     JvLED1 = new TJvLED(Panel2);
