@@ -76,6 +76,7 @@ void TestForm::miniThenMaxiRestoresWidth()
     QVERIFY(w->MiniMode);
     QCOMPARE(w->width(), w->FilePanelWidth() + 20);
     QVERIFY(!w->panel_cal->isVisible());
+    QTRY_COMPARE(w->PANEL_FILES->width(), w->FilePanelWidth()); // the file panel stays whole
 
     w->AfficherMAXI->trigger();
     QVERIFY(!w->MiniMode);

@@ -213,6 +213,9 @@ void TForm1::buildRegions()
     Splitter1->addWidget(PANEL_FILES);
 
     auto *rest = new QWidget(Splitter1);
+    // The editor side gives way first: a narrow window (Mini mode) clips it and
+    // keeps the file panel whole.
+    rest->setMinimumWidth(1);
     auto *restLayout = tight(new QHBoxLayout(rest));
     buildEditorArea();
     restLayout->addWidget(Panel1, 1);
