@@ -51,6 +51,12 @@ QString findCaseInsensitive(const QString &path)
     return path;
 }
 
+void WarnLocked()
+{
+    MsgWarning(QStringLiteral("Ce fichier est verrouillé en lecture seule\r\nPour protéger son contenu\r\n\r\n"
+                              "Vous devez le déverouiller (clic droit) pour pouvoir enregister ses modifications"));
+}
+
 } // namespace
 
 // --- Folder commands ----------------------------------------------------------
@@ -158,8 +164,7 @@ void TForm1::BTN_SAVEExecute()
     const QString path = CurrentFile();
     try {
         if (QFileInfo::exists(path) && IsReadOnly(path)) {
-            MsgWarning(QStringLiteral("Ce fichier est verrouillé en lecture seule\r\nPour protéger son contenu\r\n\r\n"
-                                      "Vous devez le déverouiller (clic droit) pour pouvoir enregister ses modifications"));
+            WarnLocked();
             return;
         }
         // Before a message has been opened the editor holds its start-up
@@ -189,8 +194,7 @@ void TForm1::btn_saveASExecute()
         return;
     if (QFileInfo::exists(path) && IsReadOnly(path)) {
         // A locked message is never written over, whatever the account may do.
-        MsgWarning(QStringLiteral("Ce fichier est verrouillé en lecture seule\r\nPour protéger son contenu\r\n\r\n"
-                                  "Vous devez le déverouiller (clic droit) pour pouvoir enregister ses modifications"));
+        WarnLocked();
         return;
     }
     RTF->SaveToFile(path);
