@@ -11,11 +11,21 @@
 #include "platform/Widgets.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
 
 QByteArray rtf(const QByteArray &body)
 {
@@ -62,6 +72,7 @@ private Q_SLOTS:
     void recentListMenu();
     void folderCommands();
     void editorKeys();
+    void buttonAcceleratorsAndExplorer();
 };
 
 void TestLibrary::openingAMessage()
@@ -423,6 +434,32 @@ void TestLibrary::editorKeys()
     QTest::keyClick(w->RTF, Qt::Key_R, Qt::ControlModifier);
     QTest::keyClick(w->RTF, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(f.dialogs.saves.size(), 2);
+}
+
+void TestLibrary::buttonAcceleratorsAndExplorer()
+{
+    FormFixture f;
+    f.message(QStringLiteral("a.rtf"), rtf("Texte A"));
+    TForm1 *w = f.start();
+    clickFile(w, QStringLiteral("a.rtf"));
+    w->RTF->SetSelStart(0);
+    w->RTF->SetSelText(QStringLiteral("Vu : "));
+    // A button pressed by its accelerator clicks once its press is drawn.
+    QTest::keyClick(w->RTF, Qt::Key_S, Qt::AltModifier); // "Sauver"
+    QTRY_COMPARE(diskText(w->CurrentFile()), QStringLiteral("Vu : Texte A"));
+    QTest::keyClick(w->RTF, Qt::Key_R, Qt::AltModifier); // the save-as button
+    QTRY_COMPARE(f.dialogs.saves.size(), 1);
+    QTest::keyClick(w->RTF, Qt::Key_N, Qt::AltModifier); // "Nouveau"
+    QTRY_COMPARE(w->RTF->Text(), QString());
+
+    // "Explorer" opens the program's own folder, not the message folder.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    w->JvFileListBox1->setFocus();
+    QTRY_VERIFY(w->JvFileListBox1->hasFocus());
+    QTest::keyClick(w->JvFileListBox1, Qt::Key_E, Qt::ControlModifier);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(GetAppDir())});
 }
 
 int main(int argc, char **argv)
