@@ -9,14 +9,11 @@
 //   Unit1_export.cpp    copy as e-mail
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 
 #include "lib/TextFile.h"
 
 class QAction;
-class QActionGroup;
 class QCalendarWidget;
-class QFrame;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -124,7 +121,7 @@ public:
     // --- Window handlers ----------------------------------------------------
     void FormCreate();
     void FormShow();
-    bool FormClose();
+    void FormClose();
     void FormResize();
     void AppMinimize();
     void MaximizeInPlace();

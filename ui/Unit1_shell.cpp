@@ -207,12 +207,11 @@ void TForm1::SetFilePanelWidth(int width)
     Splitter1->setSizes({m_filePanelWidth, qMax(1, this->width() - m_filePanelWidth - Splitter1->handleWidth())});
 }
 
-bool TForm1::FormClose()
+void TForm1::FormClose()
 {
     if (RememberedWidth > width())
         resize(RememberedWidth, height());
     INI_SAVEExecute();
-    return true;
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -1,0 +1,348 @@
+// Building the main window's regions: the file panel, the editor area, the
+// agenda and the phrase lists, at their design sizes.
+#include "ui/Unit1.h"
+
+#include "lib/kx32_ini.h"
+#include "platform/Application.h"
+#include "platform/FileListBox.h"
+#include "platform/NumberListBox.h"
+#include "platform/RichEdit.h"
+#include "platform/SimpleCombo.h"
+#include "platform/TrayIcon.h"
+#include "platform/WebView.h"
+#include "platform/Widgets.h"
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont tahomaPixels(int pixels, bool bold)
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QWidget *panel(const char *name, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QBoxLayout *tight(QBoxLayout *layout)
+{
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+} // namespace
+
+void TForm1::buildRegions()
+{
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    auto *outer = tight(new QVBoxLayout(central));
+
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+    outer->addWidget(Splitter1, 1);
+
+    buildFilePanel();
+    Splitter1->addWidget(PANEL_FILES);
+
+    auto *rest = new QWidget(Splitter1);
+    // The editor side gives way first: a narrow window (Mini mode) clips it and
+    // keeps the file panel whole.
+    rest->setMinimumWidth(1);
+    auto *restLayout = tight(new QHBoxLayout(rest));
+    buildEditorArea();
+    restLayout->addWidget(Panel1, 1);
+    buildAgenda();
+    restLayout->addWidget(panel_cal);
+    Splitter1->addWidget(rest);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    SetFilePanelWidth(169);
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { m_filePanelWidth = Splitter1->sizes().value(0); });
+
+    buildPhraseLists();
+    outer->addWidget(PANEL_LISTES);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusPanel0 = new QLabel(StatusBar1);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusBar1->addWidget(StatusPanel0, 1);
+    setStatusBar(StatusBar1);
+    StatusBar1->hide();
+
+    TrayIcon1 = new TTrayIcon(this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->SetIcon(windowIcon());
+    TrayIcon1->BalloonTitle = QStringLiteral("Le message est dans le presse papier");
+    TrayIcon1->BalloonHint = QStringLiteral("CTRL+ V pour le recopier dans le messageur");
+    TrayIcon1->BalloonFlags = TBalloonFlags::bfInfo;
+}
+
+void TForm1::buildFilePanel()
+{
+    PANEL_FILES = panel("PANEL_FILES", this);
+    auto *layout = tight(new QVBoxLayout(PANEL_FILES));
+
+    Panel4 = panel("Panel4", PANEL_FILES);
+    Panel4->setFixedHeight(48);
+    auto *topBar = new QHBoxLayout(Panel4);
+    topBar->setContentsMargins(4, 4, 4, 4);
+    new_ = new QPushButton(BTN_NEW->text(), Panel4);
+    new_->setObjectName(QStringLiteral("new"));
+    new_->setToolTip(BTN_NEW->toolTip());
+    connect(new_, &QPushButton::clicked, BTN_NEW, &QAction::trigger);
+    topBar->addWidget(new_);
+    layout->addWidget(Panel4);
+
+    ListBox1 = new TColumnListBox(2, PANEL_FILES);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setFixedHeight(80);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(ListBox1);
+
+    auto *lists = new QWidget(PANEL_FILES);
+    auto *listsLayout = tight(new QHBoxLayout(lists));
+    JvListBox1 = new TJvListBox(lists);
+    JvListBox1->setObjectName(QStringLiteral("JvListBox1"));
+    JvListBox1->setFixedWidth(40);
+    JvListBox1->setToolTip(QStringLiteral("Double clic pour ajouter le texte"));
+    listsLayout->addWidget(JvListBox1);
+    JvFileListBox1 = new TJvFileListBox(lists);
+    JvFileListBox1->setObjectName(QStringLiteral("JvFileListBox1"));
+    JvFileListBox1->setToolTip(QStringLiteral("Double clic pour copier"));
+    listsLayout->addWidget(JvFileListBox1, 1);
+    layout->addWidget(lists, 1);
+
+    connect(JvFileListBox1, &TJvFileListBox::OnChange, this, [this] { RunGuarded([this] { JvFileListBox1Change(); }); });
+    connect(JvFileListBox1, &TJvFileListBox::OnClick, this, [this] { RunGuarded([this] { JvFileListBox1Click(); }); });
+    connect(ListBox1, &QListWidget::itemClicked, this, [this] { RunGuarded([this] { ListBox1Click(); }); });
+}
+
+void TForm1::buildEditorArea()
+{
+    Panel1 = panel("Panel1", this);
+    auto *layout = tight(new QVBoxLayout(Panel1));
+
+    panel_btn = panel("panel_btn", Panel1);
+    panel_btn->setFixedHeight(48);
+    auto *bar = tight(new QHBoxLayout(panel_btn));
+    btn_sauver = new QPushButton(QStringLiteral("&Sauver"), panel_btn);
+    btn_sauver->setObjectName(QStringLiteral("btn_sauver"));
+    btn_sauver->setToolTip(QStringLiteral("Enregistrer les modifications CTRL+S"));
+    btn_sauver->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    save = new QPushButton(QStringLiteral("En&registrer le message sous ..."), panel_btn);
+    save->setObjectName(QStringLiteral("save"));
+    save->setToolTip(QStringLiteral("Enregistrer sous un autre nom CTRL+R"));
+    save->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    // "Sauver" takes half of the bar, the save-as button the rest.
+    bar->addWidget(btn_sauver, 1);
+    bar->addWidget(save, 1);
+    layout->addWidget(panel_btn);
+    connect(btn_sauver, &QPushButton::clicked, this, [this] { RunGuarded([this] { BTN_SAVEExecute(); }); });
+    connect(save, &QPushButton::clicked, btn_saveAS, &QAction::trigger);
+
+    JvToolBar1 = new QToolBar(Panel1);
+    JvToolBar1->setObjectName(QStringLiteral("JvToolBar1"));
+    JvToolBar1->setFixedHeight(24);
+    JvToolBar1->setIconSize(QSize(16, 16));
+    combosize = new TJvComboBox(TJvComboBox::csDropDown, JvToolBar1);
+    combosize->setObjectName(QStringLiteral("combosize"));
+    combosize->setFixedWidth(41);
+    combosize->setFont(tahomaPixels(13, true));
+    combosize->SetItems({QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14"),
+                         QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20")});
+    combosize->SetText(QStringLiteral("10"));
+    JvToolBar1->addWidget(combosize);
+    const struct { QAction *action; const char *glyph; } icons[] = {
+        {FormatRichEditItalic1, "italic"}, {FormatRichEditBold1, "bold"}, {FormatRichEditUnderline1, "underline"},
+        {FormatRichEditStrikeOut1, "strike"}, {FormatRichEditBullets1, "bullets"},
+        {FormatRichEditAlignLeft1, "left"}, {FormatRichEditAlignCenter1, "center"}, {FormatRichEditAlignRight1, "right"}};
+    for (const auto &icon : icons)
+        icon.action->setIcon(FormatIcon(QLatin1String(icon.glyph)));
+    JvToolBar1->addAction(FormatRichEditItalic1);
+    JvToolBar1->addAction(FormatRichEditBold1);
+    JvToolBar1->addAction(FormatRichEditUnderline1);
+    JvToolBar1->addAction(FormatRichEditStrikeOut1);
+    JvToolBar1->addSeparator();
+    JvToolBar1->addAction(FormatRichEditBullets1);
+    JvToolBar1->addAction(FormatRichEditAlignLeft1);
+    JvToolBar1->addAction(FormatRichEditAlignCenter1);
+    JvToolBar1->addAction(FormatRichEditAlignRight1);
+    layout->addWidget(JvToolBar1);
+
+    RTF = new TRichEdit(Panel1);
+    RTF->setObjectName(QStringLiteral("RTF"));
+    RTF->SetFontName(QStringLiteral("Tahoma"));
+    RTF->SetFontSize(8);
+    RTF->SetText(QStringLiteral("RTF"));
+    RTF->setMouseTracking(true);
+    RTF->installEventFilter(this);
+    RTF->viewport()->installEventFilter(this);
+    layout->addWidget(RTF, 1);
+
+    WebBrowser1 = new TWebBrowser(Panel1);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setFixedHeight(1);
+    WebBrowser1->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(WebBrowser1);
+
+    RTF_TEMP = new TRichEdit(Panel1);
+    RTF_TEMP->setObjectName(QStringLiteral("RTF_TEMP"));
+    RTF_TEMP->SetFontName(QStringLiteral("Tahoma"));
+    RTF_TEMP->SetFontSize(12);
+    RTF_TEMP->setFixedHeight(78);
+    RTF_TEMP->hide();
+    layout->addWidget(RTF_TEMP);
+
+    Panel2 = panel("Panel2", Panel1);
+    Panel2->setFixedHeight(57);
+    auto *copyBar = tight(new QHBoxLayout(Panel2));
+    btn_Copie = new TWrapButton(BTN_COPY->text(), Panel2);
+    btn_Copie->setObjectName(QStringLiteral("btn_Copie"));
+    btn_Copie->setToolTip(BTN_COPY->toolTip());
+    btn_Copie->setIcon(ClipboardIcon());
+    btn_Copie->setIconSize(QSize(32, 32));
+    btn_Copie->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    copyBar->addWidget(btn_Copie, 1);
+    connect(btn_Copie, &QPushButton::clicked, BTN_COPY, &QAction::trigger);
+    JvLED1 = new TJvLED(Panel2);
+    JvLED1->setObjectName(QStringLiteral("JvLED1"));
+    JvLED1->setFixedWidth(22);
+    copyBar->addWidget(JvLED1);
+    layout->addWidget(Panel2);
+
+    Memo1 = new QPlainTextEdit(Panel1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->hide();
+}
+
+void TForm1::buildAgenda()
+{
+    panel_cal = new TCaptionPanel(QStringLiteral("Agenda"), true, this);
+    panel_cal->setObjectName(QStringLiteral("panel_cal"));
+    panel_cal->setFixedWidth(263);
+    auto *layout = tight(new QVBoxLayout(panel_cal->Body()));
+
+    JvMonthCalendar1 = new QCalendarWidget(panel_cal->Body());
+    JvMonthCalendar1->setObjectName(QStringLiteral("JvMonthCalendar1"));
+    JvMonthCalendar1->setFirstDayOfWeek(Qt::Monday);
+    JvMonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    JvMonthCalendar1->setGridVisible(false);
+    JvMonthCalendar1->setSelectedDate(QDate(2020, 5, 5));
+    layout->addWidget(JvMonthCalendar1, 1);
+
+    JvCaptionPanel1 = new TCaptionPanel(QStringLiteral("Heure du Rendez-vous"), false, panel_cal->Body());
+    JvCaptionPanel1->setObjectName(QStringLiteral("JvCaptionPanel1"));
+    JvCaptionPanel1->setFixedHeight(198);
+    auto *slot = tight(new QHBoxLayout(JvCaptionPanel1->Body()));
+    HEURES = new TJvComboBox(TJvComboBox::csSimple, JvCaptionPanel1->Body());
+    HEURES->setObjectName(QStringLiteral("HEURES"));
+    MINUTES = new TJvComboBox(TJvComboBox::csSimple, JvCaptionPanel1->Body());
+    MINUTES->setObjectName(QStringLiteral("MINUTES"));
+    for (TJvComboBox *c : {HEURES, MINUTES}) {
+        c->setFixedSize(40, 190);
+        c->setFont(tahomaPixels(13, true));
+        slot->addWidget(c, 0, Qt::AlignTop);
+    }
+    HEURES->SetItems({QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
+                      QStringLiteral("14"), QStringLiteral("15"), QStringLiteral("16"), QStringLiteral("17"),
+                      QStringLiteral("18")});
+    HEURES->SetText(QStringLiteral("09"));
+    MINUTES->SetItems({QStringLiteral("00"), QStringLiteral("15"), QStringLiteral("20"), QStringLiteral("30"),
+                       QStringLiteral("40"), QStringLiteral("45")});
+    MINUTES->SetText(QStringLiteral("00"));
+
+    auto *right = new QWidget(JvCaptionPanel1->Body());
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(4, 2, 4, 2);
+    rightLayout->setSpacing(2);
+    const QString labelStyle = QStringLiteral(
+        "QLabel { color: navy; border: 1px solid #3050C0; border-radius: 3px; background: white; }");
+    lbl_jour = new QLabel(QStringLiteral("..."), right);
+    lbl_jour->setObjectName(QStringLiteral("lbl_jour"));
+    lbl_jour2 = new QLabel(QStringLiteral("..."), right);
+    lbl_jour2->setObjectName(QStringLiteral("lbl_jour2"));
+    for (QLabel *l : {lbl_jour, lbl_jour2}) {
+        l->setFixedHeight(22);
+        l->setAlignment(Qt::AlignCenter);
+        l->setFont(tahomaPixels(16, true));
+        l->setStyleSheet(labelStyle);
+        rightLayout->addWidget(l);
+    }
+    JvgDigits1 = new TJvgDigits(right);
+    JvgDigits1->setObjectName(QStringLiteral("JvgDigits1"));
+    JvgDigits1->setFixedSize(126, 59);
+    JvgDigits1->SetColonPosition(3);
+    JvgDigits1->SetValue(1840);
+    rightLayout->addWidget(JvgDigits1);
+    rightLayout->addStretch(1);
+    Button1 = new QPushButton(RV->text(), right);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button4 = new QPushButton(BTN_COPY->text(), right);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    Button3 = new QPushButton(RVSuivant->text(), right);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    for (QPushButton *b : {Button1, Button4, Button3})
+        rightLayout->addWidget(b);
+    connect(Button1, &QPushButton::clicked, RV, &QAction::trigger);
+    connect(Button4, &QPushButton::clicked, BTN_COPY, &QAction::trigger);
+    connect(Button3, &QPushButton::clicked, RVSuivant, &QAction::trigger);
+    slot->addWidget(right, 1);
+    layout->addWidget(JvCaptionPanel1);
+
+    connect(panel_cal, &TCaptionPanel::ButtonClick, this, [this] { RunGuarded([this] { panel_calButtonClick(); }); });
+    panel_cal->hide();
+}
+
+void TForm1::buildPhraseLists()
+{
+    PANEL_LISTES = panel("PANEL_LISTES", this);
+    PANEL_LISTES->setFixedHeight(73);
+    auto *layout = new QHBoxLayout(PANEL_LISTES);
+    layout->setContentsMargins(0, 1, 0, 1);
+    layout->setSpacing(0);
+    const QStringList design = {QStringLiteral("Bonjour,"), QStringLiteral("Chère madame,"),
+                                QStringLiteral("Merci de confirmer"), QStringLiteral("Bien cordialement."),
+                                QString(), QString()};
+    for (int i = 0; i < 6; ++i) {
+        auto *c = new TJvComboBox(TJvComboBox::csSimple, PANEL_LISTES);
+        c->setObjectName(QStringLiteral("Liste%1").arg(i + 1));
+        c->setFixedHeight(71);
+        if (i < 5)
+            c->setFixedWidth(132);
+        if (!design[i].isEmpty())
+            c->AddItem(design[i]);
+        Liste[i] = c;
+        layout->addWidget(c, i == 5 ? 1 : 0);
+    }
+    Liste[0]->SetText(QStringLiteral("Bonjour,"));
+    PANEL_LISTES->hide();
+}
