@@ -1,12 +1,14 @@
 #pragma once
 // The main window: every control of the program and one handler per event or
 // command. The handlers live in several source files by concern:
-//   Unit1.cpp           building the window, its commands and menus
+//   Unit1.cpp           creating the window, its commands and menus
+//   Unit1_layout.cpp    its regions and controls, at their design sizes
 //   Unit1_shell.cpp     start, display modes, panels, resize, keys, close
 //   Unit1_settings.cpp  settings load and save
 //   Unit1_library.cpp   message folder, opening, saving, recent list
 //   Unit1_aids.cpp      fill-in markers and the other composition aids
 //   Unit1_export.cpp    copy as e-mail
+//   Unit1_editing.cpp   editing and formatting commands on the editor
 #include <QHash>
 #include <QMainWindow>
 
