@@ -18,10 +18,7 @@ TCaptionPanel::TCaptionPanel(const QString &caption, bool closeButton, QWidget *
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("captionBar"));
-    bar->setAutoFillBackground(true);
-    QPalette pal = bar->palette();
-    pal.setColor(QPalette::Window, QColor(0x5B, 0x2C, 0x83));
-    bar->setPalette(pal);
+    bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("#captionBar { background-color: #5B2C83; }"));
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(13);

@@ -204,8 +204,6 @@ void TForm1::buildEditorArea()
     RTF->SetFontSize(8);
     RTF->SetText(QStringLiteral("RTF"));
     RTF->setMouseTracking(true);
-    RTF->installEventFilter(this);
-    RTF->viewport()->installEventFilter(this);
     layout->addWidget(RTF, 1);
 
     WebBrowser1 = new TWebBrowser(Panel1);

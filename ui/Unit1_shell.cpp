@@ -159,8 +159,9 @@ void TForm1::resizeEvent(QResizeEvent *event)
 void TForm1::FormResize()
 {
     SaveFormPos(this);
-    // The save bar's layout keeps "Sauver" at half of its width.
-    Splitter1->setSizes({m_filePanelWidth, qMax(1, width() - m_filePanelWidth - Splitter1->handleWidth())});
+    // The save bar's layout keeps "Sauver" at half of its width; the file
+    // panel keeps its width.
+    SetFilePanelWidth(m_filePanelWidth);
     for (TJvComboBox *c : findChildren<TJvComboBox *>())
         if (c->objectName().contains(QLatin1String("Liste")) && c != Liste[5])
             c->setFixedWidth(width() / 6);
@@ -284,6 +285,8 @@ bool TForm1::routeKey(QKeyEvent *event)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    // The filter is installed on the application: it sees every event, the
+    // editor's focus and mouse moves included.
     if (watched == RTF && event->type() == QEvent::FocusIn)
         RunGuarded([this] { RTFEnter(); });
     if ((watched == RTF || watched == RTF->viewport()) && event->type() == QEvent::MouseMove)
