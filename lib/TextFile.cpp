@@ -1,9 +1,9 @@
 #include "lib/TextFile.h"
 
 #include "platform/Errors.h"
+#include "platform/FileWrite.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -172,12 +172,8 @@ TextEncoding SaveTextLines(const QString &path, const QStringList &lines, TextEn
     if (encoding == TextEncoding::Windows1252 && !FitsWindows1252(text))
         encoding = TextEncoding::Utf8;
 
-    QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(EncodeText(text, encoding)) >= 0
-                    && file.commit();
-    if (!ok) {
-        throw EFileError(QStringLiteral("Impossible de créer le fichier \"%1\". %2")
-                             .arg(path, file.errorString()));
-    }
+    QString reason;
+    if (!ReplaceFileContent(path, EncodeText(text, encoding), &reason))
+        throw EFileError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(path, reason));
     return encoding;
 }

@@ -1,6 +1,7 @@
 #include "lib/kx32_ini.h"
 
 #include "platform/Errors.h"
+#include "platform/FileWrite.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -8,8 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 // Values are UTF-8 bytes as they stand; no wide-character layer is needed.
@@ -30,7 +31,10 @@ constexpr int kMaxValueLength = 2047;
 void loadIni(CSimpleIniA &ini, const QString &path)
 {
     ini.SetUnicode(true);
-    ini.SetMultiKey(false);
+    // Of two equal keys in a section the first is the one read, as the
+    // profile-string services of other systems do; lines are "key=value".
+    ini.SetMultiKey(true);
+    ini.SetSpaces(false);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -45,13 +49,12 @@ void writeValue(const QString &section, const QString &key, const QString &value
     CSimpleIniA ini;
     loadIni(ini, path);
     const QByteArray s = section.toUtf8(), k = key.toUtf8(), v = value.toUtf8();
-    ini.SetValue(s.constData(), k.constData(), v.constData());
+    ini.SetValue(s.constData(), k.constData(), v.constData(), nullptr, true);
     std::string out;
-    QSaveFile file(path);
-    const bool ok = ini.Save(out) >= 0 && file.open(QIODevice::WriteOnly)
-        && file.write(out.data(), qint64(out.size())) == qint64(out.size()) && file.commit();
+    const bool ok = ini.Save(out) >= 0
+        && ReplaceFileContent(path, QByteArray(out.data(), qsizetype(out.size())));
     if (!ok)
-        throw EError(QStringLiteral("Impossible d'écrire dans %1").arg(QDir::toNativeSeparators(path)));
+        throw EIniWriteError(QStringLiteral("Impossible d'écrire dans %1").arg(QDir::toNativeSeparators(path)));
 }
 
 bool readValue(const QString &section, const QString &key, QString &value)
@@ -71,15 +74,6 @@ QString geometryValue(const QWidget *form)
     return QStringLiteral("%1:%2:%3:%4").arg(form->x()).arg(form->y()).arg(form->width()).arg(form->height());
 }
 
-QList<QAction *> checkItems(QWidget *form)
-{
-    QList<QAction *> items;
-    const QList<QAction *> all = form->findChildren<QAction *>();
-    for (QAction *a : all)
-        if (a->objectName().toLower().contains(QLatin1String("chk_")))
-            items << a;
-    return items;
-}
 
 } // namespace
 
@@ -235,6 +229,12 @@ void LoadFormPos(QWidget *form)
     const QStringList fields = SplitStr(stored, QStringLiteral(":"));
     if (fields.size() < 4)
         return; // a geometry needs all four fields
+    // A window of no width or height would never be seen, and would be saved
+    // that way again at close: such a value is ignored like a short one.
+    int storedWidth = 0, storedHeight = 0;
+    if (TryStrToInt(fields[2], storedWidth) && TryStrToInt(fields[3], storedHeight)
+        && (storedWidth <= 0 || storedHeight <= 0))
+        return;
     QRect work(0, 0, 1 << 20, 1 << 20);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         work = screen->availableGeometry();
@@ -244,7 +244,12 @@ void LoadFormPos(QWidget *form)
         left = work.width() - form->width();
     form->move(left, form->y());
 
+    // The whole title bar stays on the work area, so that the window can
+    // always be taken and moved.
     int top = StrToInt(fields[1]);
+    const int lowestTop = work.height() - form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form);
+    if (top > lowestTop)
+        top = lowestTop;
     if (top < 0)
         top = 0;
     form->move(form->x(), top);
@@ -260,16 +265,26 @@ void LoadFormPos(QWidget *form)
     form->resize(form->width(), height);
 }
 
+QList<QAction *> CheckItemsOf(QWidget *form)
+{
+    QList<QAction *> items;
+    const QList<QAction *> all = form->findChildren<QAction *>();
+    for (QAction *a : all)
+        if (a->objectName().toLower().contains(QLatin1String("chk_")))
+            items << a;
+    return items;
+}
+
 void SaveCheckItems(QWidget *form)
 {
-    for (QAction *item : checkItems(form))
+    for (QAction *item : CheckItemsOf(form))
         IniWriteBool(QStringLiteral("CASES_A_COCHER"), item->objectName(), item->isChecked());
 }
 
 void LoadCheckItems(QWidget *form)
 {
     // Setting the mark does not trigger the item: its handler does not run.
-    for (QAction *item : checkItems(form))
+    for (QAction *item : CheckItemsOf(form))
         item->setChecked(IniReadBool(QStringLiteral("CASES_A_COCHER"), item->objectName(), item->isChecked()));
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/Dialogs.h"
 
+class QAction;
 class QWidget;
 
 // --- Paths --------------------------------------------------------------
@@ -37,6 +38,8 @@ bool IniReadBool(const QString &section, const QString &key, bool def);
 void SaveFormPos(QWidget *form);
 void LoadFormPos(QWidget *form);
 void SaveCheckItems(QWidget *form);
+// The menu items whose state is remembered: those whose name holds "chk_".
+QList<QAction *> CheckItemsOf(QWidget *form);
 void LoadCheckItems(QWidget *form);
 QStringList SplitStr(QString text, const QString &separator);
 

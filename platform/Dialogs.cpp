@@ -113,6 +113,23 @@ bool QtDialogs::saveDialog(const SaveDialogOptions &options, QString &fileName)
     return true;
 }
 
+bool QtDialogs::question(const QString &caption, const QString &text)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.setWindowModality(Qt::ApplicationModal);
+    centreOnScreen(&box);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 ScriptedDialogs::ScriptedDialogs()
 {
     SetDialogs(this);
@@ -158,9 +175,16 @@ bool ScriptedDialogs::saveDialog(const SaveDialogOptions &options, QString &file
     return true;
 }
 
+bool ScriptedDialogs::question(const QString &caption, const QString &text)
+{
+    questions.append({TMsgDlgType::mtConfirmation, caption, text});
+    return !questionAnswers.isEmpty() && questionAnswers.takeFirst();
+}
+
 void ScriptedDialogs::clear()
 {
     messages.clear();
+    questions.clear();
     inputs.clear();
     saves.clear();
 }

@@ -28,6 +28,8 @@ public:
     virtual bool inputQuery(const QString &caption, const QString &prompt, QString &value) = 0;
     // The save dialog; false on cancel, otherwise fileName holds the chosen path.
     virtual bool saveDialog(const SaveDialogOptions &options, QString &fileName) = 0;
+    // A question with "Oui" and "Non" ("Non" by default); true for "Oui".
+    virtual bool question(const QString &caption, const QString &text) = 0;
 };
 
 // The seam in force (the Qt dialogs unless a test installed its own).
@@ -43,6 +45,7 @@ public:
     void message(TMsgDlgType type, const QString &caption, const QString &text) override;
     bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
     bool saveDialog(const SaveDialogOptions &options, QString &fileName) override;
+    bool question(const QString &caption, const QString &text) override;
 };
 
 // A seam that records every dialog and answers from scripts, for tests.
@@ -67,9 +70,11 @@ public:
     QList<Message> messages;
     QList<Input> inputs;
     QList<SaveDialogOptions> saves;
+    QList<Message> questions;     // asked questions (type mtConfirmation)
 
     QList<Answer> inputAnswers;   // consumed in order; when empty, queries are cancelled
     QStringList saveAnswers;      // consumed in order; an empty entry (or none left) cancels
+    QList<bool> questionAnswers;  // consumed in order; none left answers "Non"
     std::function<void()> onMessage; // runs after each recorded message (optional)
 
     ScriptedDialogs();
@@ -78,6 +83,7 @@ public:
     void message(TMsgDlgType type, const QString &caption, const QString &text) override;
     bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
     bool saveDialog(const SaveDialogOptions &options, QString &fileName) override;
+    bool question(const QString &caption, const QString &text) override;
 
     void clear();
     QStringList texts() const;

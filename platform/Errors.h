@@ -21,6 +21,12 @@ public:
     using EError::EError;
 };
 
+// Raised by a write of the settings file that the system refused.
+class EIniWriteError : public EError {
+public:
+    using EError::EError;
+};
+
 // Raised by a list read at an index that does not exist.
 class EListError : public EError {
 public:

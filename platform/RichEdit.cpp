@@ -1,11 +1,11 @@
 #include "platform/RichEdit.h"
 
 #include "platform/Errors.h"
+#include "platform/FileWrite.h"
 #include "platform/RtfCodec.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -30,6 +30,10 @@ bool decodePlainText(const QByteArray &data, QString *text)
         *text = dec.decode(data.mid(2));
         return !dec.hasError() && data.size() % 2 == 0;
     }
+    // Text has no NUL byte outside UTF-16: such a file is an image or some
+    // other binary, not a message, and must not be shown (nor saved back).
+    if (data.contains('\0'))
+        return false;
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     *text = utf8.decode(data);
     if (!utf8.hasError())
@@ -164,9 +168,9 @@ void TRichEdit::LoadFromStream(const QByteArray &data)
 void TRichEdit::SaveToFile(const QString &path) const
 {
     const QByteArray data = SaveToStream();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw EFileError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(path, file.errorString()));
+    QString reason;
+    if (!ReplaceFileContent(path, data, &reason))
+        throw EFileError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(path, reason));
 }
 
 QByteArray TRichEdit::SaveToStream() const

@@ -6,8 +6,10 @@
 #include "platform/Errors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 class TestIni : public QObject {
@@ -21,6 +23,7 @@ private Q_SLOTS:
     void readBool_data();
     void readBool();
     void writesBooleansAsDigitsAndIgnoresCase();
+    void firstOfTwoEqualKeysIsRead();
     void longValuesAreCut();
     void refusedWriteRaises();
     void writeKeepsOtherEntries();
@@ -28,6 +31,8 @@ private Q_SLOTS:
     void splitStr();
     void formPosClamps();
     void formPosIgnoresShortOrBadValues();
+    void formPosKeepsTheWindowReachable_data();
+    void formPosKeepsTheWindowReachable();
     void checkItemsRoundTrip();
     void reportText_data();
     void reportText();
@@ -127,14 +132,28 @@ void TestIni::writesBooleansAsDigitsAndIgnoresCase()
     IniWriteBool(QStringLiteral("CASES_A_COCHER"), QStringLiteral("chk_B"), false);
     IniWriteInt(QStringLiteral("FORM"), QStringLiteral("Width"), 812);
     const QByteArray text = app.read(QStringLiteral("causelin.INI"));
-    QVERIFY(text.contains("chk_A = 1") || text.contains("chk_A=1"));
-    QVERIFY(text.contains("chk_B = 0") || text.contains("chk_B=0"));
+    // Lines are key=value, with no space around the sign.
+    QVERIFY(text.contains("\nchk_A=1"));
+    QVERIFY(text.contains("\nchk_B=0"));
+    QVERIFY(!text.contains(" ="));
     QVERIFY(!text.contains("true") && !text.contains("false"));
     QCOMPARE(IniReadInt(QStringLiteral("form"), QStringLiteral("WIDTH"), 600), 812);
     // Writing under another letter case replaces the same entry.
     IniWriteInt(QStringLiteral("Form"), QStringLiteral("WIDTH"), 640);
     QCOMPARE(IniReadInt(QStringLiteral("FORM"), QStringLiteral("Width"), 600), 640);
     QCOMPARE(app.read(QStringLiteral("causelin.INI")).count("640"), 1);
+}
+
+void TestIni::firstOfTwoEqualKeysIsRead()
+{
+    TempAppDir app;
+    app.write(QStringLiteral("causelin.INI"), "[S]\r\nK=first\r\nk=second\r\n[T]\r\nX=1\r\n");
+    QCOMPARE(IniReadStr(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("first"));
+    // A write leaves one entry with the new value; the rest of the file stays.
+    IniWriteStr(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new"));
+    QCOMPARE(IniReadStr(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("new"));
+    QCOMPARE(IniReadInt(QStringLiteral("T"), QStringLiteral("X"), 0), 1);
+    QVERIFY(!app.read(QStringLiteral("causelin.INI")).contains("second"));
 }
 
 void TestIni::longValuesAreCut()
@@ -232,6 +251,35 @@ void TestIni::formPosIgnoresShortOrBadValues()
     QVERIFY_THROWS_EXCEPTION(EConvertError, LoadFormPos(&form));
     QCOMPARE(form.x(), 50);
     QCOMPARE(form.size(), QSize(300, 200));
+}
+
+void TestIni::formPosKeepsTheWindowReachable_data()
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QRect>("expected");
+    // A window of no width or height would never be seen: the value is ignored.
+    QTest::newRow("all negative") << "-300:-50:-20:-20" << QRect(10, 20, 300, 200);
+    QTest::newRow("zero width") << "50:60:0:300" << QRect(10, 20, 300, 200);
+    QTest::newRow("negative height") << "50:60:400:-1" << QRect(10, 20, 300, 200);
+    // The title bar stays on the work area.
+    QTest::newRow("top far below") << "50:99999:400:300" << QRect(50, work.height() - titleBar, 400, 300);
+    QTest::newRow("top at the limit") << QStringLiteral("50:%1:400:300").arg(work.height() - titleBar)
+                                      << QRect(50, work.height() - titleBar, 400, 300);
+}
+
+void TestIni::formPosKeepsTheWindowReachable()
+{
+    QFETCH(QString, stored);
+    QFETCH(QRect, expected);
+    TempAppDir app;
+    QWidget form;
+    form.setObjectName(QStringLiteral("Form1"));
+    form.setGeometry(10, 20, 300, 200);
+    IniWriteStr(QStringLiteral("causelin"), QStringLiteral("Form1"), stored);
+    LoadFormPos(&form);
+    QCOMPARE(form.geometry(), expected);
 }
 
 void TestIni::checkItemsRoundTrip()

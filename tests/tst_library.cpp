@@ -178,13 +178,9 @@ void TestLibrary::newMessage()
     QVERIFY(!w->JvFileListBox1->Selected(0));
     QCOMPARE(w->Memo1->toPlainText(), QString());
     QVERIFY(!w->btn_sauver->isEnabled());
-    QCOMPARE(w->CurrentFile(), f.app.messageDir() + QStringLiteral("/a.rtf"));
-    QCOMPARE(w->windowTitle(), QStringLiteral("a.rtf"));
-
-    // After New, Save writes nothing: the list has no current item.
-    w->RTF->SetText(QStringLiteral("Autre chose"));
-    w->BTN_SAVE->trigger();
-    QCOMPARE(diskText(w->CurrentFile()), QStringLiteral("Texte A"));
+    // The editor holds no file's message any more, and says so.
+    QCOMPARE(w->CurrentFile(), QString());
+    QCOMPARE(w->windowTitle(), QString::fromLatin1(TForm1::DesignCaption));
 }
 
 void TestLibrary::saveWritesTheOpenMessage()
@@ -264,8 +260,9 @@ void TestLibrary::saveAs()
     QCOMPARE(w->JvFileListBox1->ItemIndex(), 0);
     QVERIFY(!w->JvFileListBox1->Selected(0));
     QVERIFY(w->btn_sauver->isEnabled());
-    QCOMPARE(w->windowTitle(), QStringLiteral("a.rtf"));
-    QCOMPARE(w->CurrentFile(), f.app.messageDir() + QStringLiteral("/a.rtf"));
+    // The editor now holds the new file's message: Save writes there.
+    QCOMPARE(w->windowTitle(), QStringLiteral("Rendez-vous.RTF"));
+    QCOMPARE(w->CurrentFile(), saved);
     QCOMPARE(w->ListBox1->count(), 1);
 }
 

@@ -11,6 +11,9 @@
 //   Unit1_editing.cpp   editing and formatting commands on the editor
 #include <QHash>
 #include <QMainWindow>
+#include <QVariant>
+
+#include <functional>
 
 #include "lib/TextFile.h"
 
@@ -118,7 +121,10 @@ public:
     // --- Current file (the status bar's first panel) ------------------------
     QString CurrentFile() const;
     void SetCurrentFile(const QString &path);
-    bool MessageOpened = false; // a message was opened since start
+    // The file whose message the editor holds: the one Save writes to. Empty
+    // when the editor holds a new message or one whose file did not load.
+    QString EditorFile() const;
+    void SetEditorFile(const QString &path);
 
     // --- Window handlers ----------------------------------------------------
     void FormCreate();
@@ -205,7 +211,21 @@ private:
     bool routeKey(QKeyEvent *event);
     bool findInMenu(QMenu *menu, const QKeySequence &key, QAction **found) const;
 
+    QString m_editorFile;
     QHash<QWidget *, QMenu *> m_popups;  // context menu of each control
+    // One remembered value as the settings save writes it.
+    struct SettingsEntry {
+        QString id;                 // section/key, or the side file's path
+        QVariant value;
+        std::function<void()> write;
+    };
+    void loadSettings();
+    QList<SettingsEntry> settingsEntries();
+    void saveSettingsQuietlyAfterFirstFailure(const std::function<void()> &save);
+    bool m_settingsWriteFailureReported = false;
+    bool m_settingsLoadFailed = false;
+    QHash<QString, QVariant> m_settingsAtFailedLoad;
+
     QHash<QString, TextEncoding> m_sideFileEncodings;
     QRect m_normalGeometry;
     bool m_shownOnce = false;

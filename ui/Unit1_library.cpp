@@ -36,18 +36,26 @@ QString entryName(const QString &path)
     return dot >= 0 ? name.left(dot) : name;
 }
 
-// Message names are looked up without regard to letter case: on this file
-// system "Devis.RTF" and "Devis.rtf" are different names.
-QString findCaseInsensitive(const QString &path)
+// Message names are looked up with their extension in any letter case, as
+// on the system the templates come from ("Devis.RTF" finds "Devis.rtf"); the
+// rest of the name must match exactly, since on this file system "Été.rtf"
+// and "été.rtf" are two messages.
+QString findWithAnyExtensionCase(const QString &path)
 {
     if (QFileInfo::exists(path))
         return path;
     const QFileInfo info(path);
+    const QString wanted = info.fileName();
+    const int dot = wanted.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return path;
     const QDir dir = info.dir();
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names)
-        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &name : names) {
+        if (name.size() == wanted.size() && QStringView(name).left(dot + 1) == QStringView(wanted).left(dot + 1)
+            && QStringView(name).mid(dot + 1).compare(QStringView(wanted).mid(dot + 1), Qt::CaseInsensitive) == 0)
             return dir.filePath(name);
+    }
     return path;
 }
 
@@ -115,13 +123,15 @@ void TForm1::ChargeMessage(const QString &NomFichier, bool AjoutListe)
     btn_sauver->setEnabled(true);
     chk_ReadOnly->setChecked(IsReadOnly(NomFichier));
     JvLED1->SetStatus(false);
+    bool loaded = false;
     try {
         SetCurrentFile(NomFichier);
         setWindowTitle(QFileInfo(NomFichier).fileName());
         if (AjoutListe)
             AddLISTEExecute();
         RTF->LoadFromFile(NomFichier);
-        MessageOpened = true;
+        loaded = true;
+        SetEditorFile(NomFichier);
         TrayIcon1->SetVisible(false);
         RTF->setFocus();
 
@@ -134,8 +144,26 @@ void TForm1::ChargeMessage(const QString &NomFichier, bool AjoutListe)
         if (chk_AutoCopy->isChecked())
             BTN_COPYExecute();
     } catch (const std::exception &e) {
+        // A file that did not load is not the editor's: Save must not write
+        // what the editor still shows over it.
+        if (!loaded)
+            SetEditorFile(QString());
         ReportError(340, e, QStringLiteral("TForm1.ChargeMessage(NomFichier : string);"));
     }
+}
+
+// --- The file the editor holds -------------------------------------------------
+
+QString TForm1::EditorFile() const
+{
+    return m_editorFile;
+}
+
+void TForm1::SetEditorFile(const QString &path)
+{
+    m_editorFile = path;
+    SetCurrentFile(path);
+    setWindowTitle(path.isEmpty() ? QString::fromLatin1(DesignCaption) : QFileInfo(path).fileName());
 }
 
 // --- New, save, save as -----------------------------------------------------------
@@ -149,6 +177,7 @@ void TForm1::BTN_NEWExecute()
         JvFileListBox1->SetSelected(current, false); // every item when there is no current one
         JvFileListBox1->SetItemIndex(-1);
         RTF->Clear();
+        SetEditorFile(QString());
         RTF->setFocus();
         Memo1->clear();
         WebBrowser1->Navigate(QStringLiteral("about:blank"));
@@ -161,16 +190,21 @@ void TForm1::BTN_NEWExecute()
 void TForm1::BTN_SAVEExecute()
 {
     btn_sauver->setEnabled(false);
-    const QString path = CurrentFile();
+    // Save writes a file only when the editor holds that file's message.
+    // A message of no file (a new one, the start-up text, one whose file
+    // failed to load or has gone) is given a name, as with "save as".
+    const QString path = m_editorFile;
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        btn_saveASExecute();
+        TrayIcon1->SetVisible(false);
+        return;
+    }
     try {
-        if (QFileInfo::exists(path) && IsReadOnly(path)) {
+        if (IsReadOnly(path)) {
             WarnLocked();
             return;
         }
-        // Before a message has been opened the editor holds its start-up
-        // text: writing it over the first listed file would lose that file.
-        if (MessageOpened && JvFileListBox1->ItemIndex() != -1 && !path.isEmpty() && QFileInfo::exists(path))
-            RTF->SaveToFile(path);
+        RTF->SaveToFile(path);
     } catch (const std::exception &e) {
         ReportError(474, e, QStringLiteral("btn_saveExecute + ") + path);
     }
@@ -192,12 +226,24 @@ void TForm1::btn_saveASExecute()
     QString path;
     if (!Dialogs().saveDialog(options, path))
         return;
+    // "Devis.RTF" typed where "Devis.rtf" exists is the same message: the
+    // user is asked before it is replaced, and that file is written.
+    const QString existing = findWithAnyExtensionCase(path);
+    if (existing != path) {
+        if (!Dialogs().question(DialogCaption(TMsgDlgType::mtConfirmation),
+                                QStringLiteral("%1 existe déjà.\nVoulez-vous le remplacer ?")
+                                    .arg(QFileInfo(existing).fileName())))
+            return;
+        path = existing;
+    }
     if (QFileInfo::exists(path) && IsReadOnly(path)) {
         // A locked message is never written over, whatever the account may do.
         WarnLocked();
         return;
     }
     RTF->SaveToFile(path);
+    // From now on the editor holds the message of the file just written.
+    SetEditorFile(path);
     JvFileListBox1->Update();
     btn_sauver->setEnabled(true);
 }
@@ -232,7 +278,7 @@ void TForm1::ListBox1Click()
     QString dir = JvFileListBox1->Directory();
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
-    ChargeMessage(findCaseInsensitive(dir + item->text() + QStringLiteral(".RTF")), false);
+    ChargeMessage(findWithAnyExtensionCase(dir + item->text() + QStringLiteral(".RTF")), false);
 }
 
 void TForm1::Supprimer3Click()

@@ -9,6 +9,7 @@
 #include "platform/RichEdit.h"
 #include "platform/SimpleCombo.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QListWidget>
 
@@ -37,6 +38,21 @@ QStringList listItems(const QListWidget *list)
 } // namespace
 
 void TForm1::INI_GETExecute()
+{
+    try {
+        loadSettings();
+    } catch (...) {
+        // What the load has not reached still holds the design values: the
+        // saves of this run must not write them over the stored ones.
+        m_settingsAtFailedLoad.clear();
+        for (const SettingsEntry &entry : settingsEntries())
+            m_settingsAtFailedLoad.insert(entry.id, entry.value);
+        m_settingsLoadFailed = true;
+        throw;
+    }
+}
+
+void TForm1::loadSettings()
 {
     LoadFormPos(this);
     LoadCheckItems(this);
@@ -71,27 +87,52 @@ void TForm1::INI_GETExecute()
     }
 }
 
+QList<TForm1::SettingsEntry> TForm1::settingsEntries()
+{
+    QList<SettingsEntry> entries;
+    for (QAction *item : CheckItemsOf(this)) {
+        const QString key = item->objectName();
+        const bool checked = item->isChecked();
+        entries.append({QStringLiteral("CASES_A_COCHER/") + key, checked,
+                        [key, checked] { IniWriteBool(QStringLiteral("CASES_A_COCHER"), key, checked); }});
+    }
+    auto intEntry = [&entries](const QString &section, const QString &key, int value) {
+        entries.append({section + QLatin1Char('/') + key, value,
+                        [section, key, value] { IniWriteInt(section, key, value); }});
+    };
+    intEntry(QStringLiteral("PANEL"), QStringLiteral("Width"), FilePanelWidth());
+    intEntry(QStringLiteral("FORM"), QStringLiteral("Width"), width());
+    intEntry(QStringLiteral("AFFICHER"), QStringLiteral("INDEX"), JvFileListBox1->ItemIndex());
+    intEntry(QStringLiteral("FONT"), QStringLiteral("SIZE"), RTF->FontSize());
+
+    const QString dir = GetAppDir();
+    auto listEntry = [this, &entries](const QString &path, const QStringList &items) {
+        entries.append({path, items, [this, path, items] {
+                            SaveTextLines(path, items, m_sideFileEncodings.value(path, TextEncoding::Utf8));
+                        }});
+    };
+    listEntry(dir + QStringLiteral("heures.txt"), HEURES->Items());
+    listEntry(dir + QStringLiteral("minutes.txt"), MINUTES->Items());
+    for (int i = 1; i <= 6; ++i)
+        if (TJvComboBox *list = findChild<TJvComboBox *>(QStringLiteral("Liste%1").arg(i)))
+            listEntry(dir + list->objectName() + QStringLiteral(".txt"), list->Items());
+    QStringList recent = listItems(ListBox1);
+    if (recent.size() > 20)
+        recent = recent.mid(0, 20);
+    listEntry(dir + QStringLiteral("DERNIERS.TXT"), recent);
+    return entries;
+}
+
 void TForm1::INI_SAVEExecute()
 {
     if (!MiniMode)
         SaveFormPos(this);
-    SaveCheckItems(this);
-    IniWriteInt(QStringLiteral("PANEL"), QStringLiteral("Width"), FilePanelWidth());
-    IniWriteInt(QStringLiteral("FORM"), QStringLiteral("Width"), width());
-    IniWriteInt(QStringLiteral("AFFICHER"), QStringLiteral("INDEX"), JvFileListBox1->ItemIndex());
-    IniWriteInt(QStringLiteral("FONT"), QStringLiteral("SIZE"), RTF->FontSize());
-
-    const QString dir = GetAppDir();
-    auto saveList = [this](const QString &path, const QStringList &items) {
-        SaveTextLines(path, items, m_sideFileEncodings.value(path, TextEncoding::Utf8));
-    };
-    saveList(dir + QStringLiteral("heures.txt"), HEURES->Items());
-    saveList(dir + QStringLiteral("minutes.txt"), MINUTES->Items());
-    for (int i = 1; i <= 6; ++i)
-        if (TJvComboBox *list = findChild<TJvComboBox *>(QStringLiteral("Liste%1").arg(i)))
-            saveList(dir + list->objectName() + QStringLiteral(".txt"), list->Items());
-
     while (ListBox1->count() > 20)
         delete ListBox1->takeItem(20);
-    saveList(dir + QStringLiteral("DERNIERS.TXT"), listItems(ListBox1));
+    // After a load that failed part-way, only the values that the user has
+    // changed since are written: the others were never read from the disk.
+    for (const SettingsEntry &entry : settingsEntries()) {
+        if (!m_settingsLoadFailed || m_settingsAtFailedLoad.value(entry.id) != entry.value)
+            entry.write();
+    }
 }

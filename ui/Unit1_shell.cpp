@@ -158,7 +158,7 @@ void TForm1::resizeEvent(QResizeEvent *event)
 
 void TForm1::FormResize()
 {
-    SaveFormPos(this);
+    saveSettingsQuietlyAfterFirstFailure([this] { SaveFormPos(this); });
     // The save bar's layout keeps "Sauver" at half of its width; the file
     // panel keeps its width.
     SetFilePanelWidth(m_filePanelWidth);
@@ -212,7 +212,22 @@ void TForm1::FormClose()
 {
     if (RememberedWidth > width())
         resize(RememberedWidth, height());
-    INI_SAVEExecute();
+    saveSettingsQuietlyAfterFirstFailure([this] { INI_SAVEExecute(); });
+}
+
+void TForm1::saveSettingsQuietlyAfterFirstFailure(const std::function<void()> &save)
+{
+    // A settings file the system refuses (a folder in its place, a locked
+    // file) is reported once; the window goes on with what it has, instead of
+    // a box at every resize that would keep the user from the program.
+    try {
+        save();
+    } catch (const EIniWriteError &) {
+        if (m_settingsWriteFailureReported)
+            return;
+        m_settingsWriteFailureReported = true;
+        throw;
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

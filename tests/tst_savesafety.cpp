@@ -1,0 +1,361 @@
+// Nothing the user keeps is lost: saves that never write over the wrong file,
+// writes that keep the old file when the disk refuses the new one, settings
+// that survive bad input.
+#include "FormFixture.h"
+
+#include "lib/TextFile.h"
+#include "lib/kx32_ini.h"
+#include "platform/Desktop.h"
+#include "platform/Errors.h"
+#include "platform/FileListBox.h"
+#include "platform/FileWrite.h"
+#include "platform/RichEdit.h"
+#include "platform/SimpleCombo.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray rtf(const QByteArray &body)
+{
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs20 " + body + "\\par}";
+}
+
+QString diskText(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("<absent>");
+    TRichEdit editor;
+    editor.LoadFromFile(path);
+    return editor.Text();
+}
+
+void clickFile(TForm1 *w, const QString &name)
+{
+    TJvFileListBox *list = w->JvFileListBox1;
+    for (int i = 0; i < list->Count(); ++i) {
+        if (list->ItemText(i) == name) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no file %1").arg(name)));
+}
+
+// Bytes of a small PNG image: NUL bytes, no byte-order mark.
+const QByteArray kImage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89", 33);
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class TestSaveSafety : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void saveRule_data();
+    void saveRule();
+    void saveAsFindsTheSameNameWithAnotherExtensionCase();
+    void recentEntriesDifferingInCaseOpenTheirOwnFile();
+    void writesOnAFullDisk_data();
+    void writesOnAFullDisk();
+    void readOnlyFolderWithWritableFiles();
+    void failedSettingsLoadKeepsWhatWasNeverLoaded();
+    void settingsFileThatIsAFolderIsReportedOnce();
+};
+
+// Each sequence is run as a user would; afterwards every file holds what the
+// user expects, and the dialogs shown are the expected ones.
+void TestSaveSafety::saveRule_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expectedFiles"); // name=text, in name order
+    QTest::addColumn<int>("saveDialogs");
+    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<QString>("editorFile"); // the file Save writes to afterwards
+    const QString locked = QStringLiteral("Ce fichier est verrouillé en lecture seule\r\nPour protéger son contenu\r\n\r\n"
+                                          "Vous devez le déverouiller (clic droit) pour pouvoir enregister ses modifications");
+
+    QTest::newRow("open, edit, save") << QStringList{"open A.rtf", "type Modifié", "save"}
+                                      << QStringList{"A.rtf=Modifié", "B.rtf=Texte B", "image.rtf=<image>"} << 0 << QStringList{} << QStringLiteral("A.rtf");
+    QTest::newRow("open, lock, save") << QStringList{"open A.rtf", "lock", "type Modifié", "save"}
+                                      << QStringList{"A.rtf=Texte A", "B.rtf=Texte B", "image.rtf=<image>"} << 0 << QStringList{locked} << QStringLiteral("A.rtf");
+    QTest::newRow("new, save asks a name")
+        << QStringList{"open A.rtf", "new", "type Nouveau", "answer C", "save"}
+        << QStringList{"A.rtf=Texte A", "B.rtf=Texte B", "C.RTF=Nouveau", "image.rtf=<image>"} << 1 << QStringList{} << QStringLiteral("C.RTF");
+    QTest::newRow("new, copy, click, save")
+        << QStringList{"open A.rtf", "new", "type Nouveau", "copy", "click editor", "save"}
+        << QStringList{"A.rtf=Texte A", "B.rtf=Texte B", "_DERNIER.RTF=Nouveau", "image.rtf=<image>"} << 1 << QStringList{} << QStringLiteral("");
+    QTest::newRow("new, save as B2, save writes B2")
+        << QStringList{"open A.rtf", "new", "type Nouveau", "answer B2", "save as", "type Nouveau 2", "save"}
+        << QStringList{"A.rtf=Texte A", "B.rtf=Texte B", "B2.RTF=Nouveau 2", "image.rtf=<image>"} << 1 << QStringList{} << QStringLiteral("B2.RTF");
+    QTest::newRow("open, save as, save writes the new file")
+        << QStringList{"open A.rtf", "answer A2", "save as", "type Suite", "save"}
+        << QStringList{"A.rtf=Texte A", "A2.RTF=Suite", "B.rtf=Texte B", "image.rtf=<image>"} << 1 << QStringList{} << QStringLiteral("A2.RTF");
+    QTest::newRow("failed load, save")
+        << QStringList{"open A.rtf", "open image.rtf", "save"}
+        << QStringList{"A.rtf=Texte A", "B.rtf=Texte B", "image.rtf=<image>"} << 1 << QStringList{} << QStringLiteral("");
+    QTest::newRow("save before anything is opened")
+        << QStringList{"type Texte de départ", "save"}
+        << QStringList{"A.rtf=Texte A", "B.rtf=Texte B", "image.rtf=<image>"} << 1 << QStringList{} << QStringLiteral("");
+    QTest::newRow("open, delete the file, save")
+        << QStringList{"open A.rtf", "delete A.rtf", "save"}
+        << QStringList{"B.rtf=Texte B", "image.rtf=<image>"} << 1 << QStringList{} << QStringLiteral("A.rtf");
+}
+
+void TestSaveSafety::saveRule()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expectedFiles);
+    QFETCH(int, saveDialogs);
+    QFETCH(QStringList, notices);
+    QFETCH(QString, editorFile);
+
+    FormFixture f;
+    f.message(QStringLiteral("A.rtf"), rtf("Texte A"));
+    f.message(QStringLiteral("B.rtf"), rtf("Texte B"));
+    f.message(QStringLiteral("image.rtf"), kImage);
+    TForm1 *w = f.start();
+    const QString dir = f.app.messageDir() + QLatin1Char('/');
+
+    for (const QString &step : steps) {
+        const QString arg = step.section(QLatin1Char(' '), 1);
+        if (step.startsWith(QLatin1String("open ")))
+            clickFile(w, arg);
+        else if (step.startsWith(QLatin1String("type ")))
+            w->RTF->SetText(arg);
+        else if (step.startsWith(QLatin1String("answer ")))
+            f.dialogs.saveAnswers << dir + arg;
+        else if (step.startsWith(QLatin1String("delete ")))
+            QVERIFY(QFile::remove(dir + arg));
+        else if (step == QLatin1String("new"))
+            w->BTN_NEW->trigger();
+        else if (step == QLatin1String("lock"))
+            SetReadOnly(w->EditorFile(), true);
+        else if (step == QLatin1String("copy"))
+            w->BTN_COPY->trigger();
+        else if (step == QLatin1String("click editor"))
+            QTest::mouseClick(w->RTF->viewport(), Qt::LeftButton);
+        else if (step == QLatin1String("save"))
+            w->BTN_SAVE->trigger();
+        else if (step == QLatin1String("save as"))
+            w->btn_saveAS->trigger();
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+
+    QStringList files;
+    for (const QString &name : filesIn(f.app.messageDir())) {
+        const QByteArray bytes = f.app.read(QStringLiteral("RTF/") + name);
+        files << name + QLatin1Char('=') + (bytes == kImage ? QStringLiteral("<image>") : diskText(dir + name));
+    }
+    files.sort();
+    expectedFiles.sort();
+    QCOMPARE(files, expectedFiles);
+    QCOMPARE(f.dialogs.saves.size(), saveDialogs);
+    QStringList shown = f.dialogs.texts();
+    shown.removeAll(QString()); // the load error of the image is checked below
+    QStringList withoutLoadError;
+    for (const QString &text : shown)
+        if (!text.contains(QLatin1String("Erreur au chargement du flux")))
+            withoutLoadError << text;
+    QCOMPARE(withoutLoadError, notices);
+
+    // The status bar and the title tell which file Save writes to.
+    QCOMPARE(QFileInfo(w->EditorFile()).fileName(), editorFile);
+    if (!editorFile.isEmpty()) {
+        QCOMPARE(w->CurrentFile(), dir + editorFile);
+        QCOMPARE(w->windowTitle(), editorFile);
+    } else if (steps.constFirst().startsWith(QLatin1String("open"))) {
+        QCOMPARE(w->CurrentFile(), QString());
+        QCOMPARE(w->windowTitle(), QString::fromLatin1(TForm1::DesignCaption));
+    }
+    if (steps.contains(QStringLiteral("open image.rtf")))
+        QVERIFY(f.dialogs.texts().join(QLatin1Char('\n')).contains(QLatin1String("Erreur au chargement du flux")));
+}
+
+void TestSaveSafety::saveAsFindsTheSameNameWithAnotherExtensionCase()
+{
+    FormFixture f;
+    f.message(QStringLiteral("03 prefix.rtf"), rtf("Ancien"));
+    TForm1 *w = f.start();
+    const QString dir = f.app.messageDir() + QLatin1Char('/');
+    w->RTF->SetText(QStringLiteral("Nouveau"));
+
+    // "Non": nothing is written, no second file appears.
+    f.dialogs.saveAnswers << dir + QStringLiteral("03 prefix");
+    w->btn_saveAS->trigger();
+    QCOMPARE(f.dialogs.questions.size(), 1);
+    QCOMPARE(f.dialogs.questions[0].text, QStringLiteral("03 prefix.rtf existe déjà.\nVoulez-vous le remplacer ?"));
+    QCOMPARE(filesIn(f.app.messageDir()), QStringList{QStringLiteral("03 prefix.rtf")});
+    QCOMPARE(diskText(dir + QStringLiteral("03 prefix.rtf")), QStringLiteral("Ancien"));
+
+    // "Oui": the existing file is the one written.
+    f.dialogs.saveAnswers << dir + QStringLiteral("03 prefix");
+    f.dialogs.questionAnswers << true;
+    w->btn_saveAS->trigger();
+    QCOMPARE(filesIn(f.app.messageDir()), QStringList{QStringLiteral("03 prefix.rtf")});
+    QCOMPARE(diskText(dir + QStringLiteral("03 prefix.rtf")), QStringLiteral("Nouveau"));
+    QCOMPARE(w->EditorFile(), dir + QStringLiteral("03 prefix.rtf"));
+
+    // A name that exists as typed is the dialog's own question: none more.
+    f.dialogs.clear();
+    f.dialogs.saveAnswers << dir + QStringLiteral("03 prefix.rtf");
+    w->btn_saveAS->trigger();
+    QVERIFY(f.dialogs.questions.isEmpty());
+}
+
+void TestSaveSafety::recentEntriesDifferingInCaseOpenTheirOwnFile()
+{
+    FormFixture f;
+    f.message(QStringLiteral("Été.rtf"), rtf("Majuscule"));
+    f.message(QStringLiteral("été.rtf"), rtf("Minuscule"));
+    f.message(QStringLiteral("Devis.RTF"), rtf("Devis"));
+    TForm1 *w = f.start();
+    clickFile(w, QStringLiteral("Été.rtf"));
+    clickFile(w, QStringLiteral("été.rtf"));
+    clickFile(w, QStringLiteral("Devis.RTF"));
+    QCOMPARE(w->ListBox1->count(), 3);
+    const QStringList expected{QStringLiteral("Devis"), QStringLiteral("Minuscule"), QStringLiteral("Majuscule")};
+    for (int row = 0; row < 3; ++row) {
+        w->BTN_NEW->trigger();
+        QTest::mouseClick(w->ListBox1->viewport(), Qt::LeftButton, {},
+                          w->ListBox1->visualItemRect(w->ListBox1->item(row)).center());
+        QCOMPARE(w->RTF->Text(), expected[row]);
+    }
+}
+
+void TestSaveSafety::writesOnAFullDisk_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<int>("size");
+    for (const char *writer : {"routine", "message", "side file", "settings"}) {
+        QTest::addRow("%s, 3 KB", writer) << QString::fromLatin1(writer) << 3 * 1024;
+        QTest::addRow("%s, 30 KB", writer) << QString::fromLatin1(writer) << 30 * 1024;
+    }
+}
+
+// A disk that takes no more than 1 KB of a new file: the write is refused,
+// the error raised, and the old file stays whole with no temporary file left.
+void TestSaveSafety::writesOnAFullDisk()
+{
+    QFETCH(QString, writer);
+    QFETCH(int, size);
+    TempAppDir app;
+    const QString name = writer == QLatin1String("settings") ? QStringLiteral("causelin.INI") : QStringLiteral("fichier");
+    const QByteArray old = writer == QLatin1String("settings") ? QByteArray("[S]\r\nK=ancien\r\n") : QByteArray("ancien");
+    app.write(name, old);
+    const QString path = app.file(name);
+    const QString text(size, QLatin1Char('x'));
+
+    QString error;
+    {
+        FileSizeLimit full(1024);
+        try {
+            if (writer == QLatin1String("routine")) {
+                QString reason;
+                if (!ReplaceFileContent(path, text.toUtf8(), &reason))
+                    error = reason.isEmpty() ? QStringLiteral("?") : reason;
+            } else if (writer == QLatin1String("message")) {
+                TRichEdit editor;
+                editor.SetText(text);
+                editor.SaveToFile(path);
+            } else if (writer == QLatin1String("side file")) {
+                SaveTextLines(path, {text});
+            } else {
+                IniWriteStr(QStringLiteral("S"), QStringLiteral("K"), text);
+            }
+        } catch (const EError &e) {
+            error = e.Message();
+        }
+    }
+    QVERIFY2(!error.isEmpty(), "the failed write was reported");
+    if (writer == QLatin1String("settings"))
+        QCOMPARE(error, QStringLiteral("Impossible d'écrire dans %1").arg(path));
+    else if (writer != QLatin1String("routine"))
+        QVERIFY(error.startsWith(QStringLiteral("Impossible de créer le fichier \"%1\".").arg(path)));
+    QCOMPARE(app.read(name), old);
+    QCOMPARE(filesIn(app.path()), QStringList{name});
+}
+
+// A folder the user may not add files to, holding files he may write: every
+// save still goes through, written in place.
+void TestSaveSafety::readOnlyFolderWithWritableFiles()
+{
+    TempAppDir app;
+    app.write(QStringLiteral("causelin.INI"), "[FONT]\r\nSIZE=8\r\n");
+    app.write(QStringLiteral("Liste1.txt"), "Bonjour,\r\n");
+    app.write(QStringLiteral("RTF/a.rtf"), rtf("Ancien"));
+    QVERIFY(QFile::setPermissions(app.path(), QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(app.messageDir(), QFile::ReadOwner | QFile::ExeOwner));
+    {
+        ObeyPermissionBits obey;
+        QFile probe(app.file(QStringLiteral("nouveau")));
+        QVERIFY2(!probe.open(QIODevice::WriteOnly), "the folder refuses new files");
+
+        IniWriteInt(QStringLiteral("FONT"), QStringLiteral("SIZE"), 12);
+        SaveTextLines(app.file(QStringLiteral("Liste1.txt")), {QStringLiteral("Salut,")});
+        TRichEdit editor;
+        editor.SetText(QStringLiteral("Nouveau"));
+        editor.SaveToFile(app.file(QStringLiteral("RTF/a.rtf")));
+    }
+    QFile::setPermissions(app.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(app.messageDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(IniReadInt(QStringLiteral("FONT"), QStringLiteral("SIZE"), 0), 12);
+    QCOMPARE(app.read(QStringLiteral("Liste1.txt")), QByteArray("Salut,\r\n"));
+    QCOMPARE(diskText(app.file(QStringLiteral("RTF/a.rtf"))), QStringLiteral("Nouveau"));
+}
+
+void TestSaveSafety::failedSettingsLoadKeepsWhatWasNeverLoaded()
+{
+    FormFixture f;
+    f.app.write(QStringLiteral("causelin.INI"),
+                "[causelin]\r\nForm1=abc:10:500:400\r\n[FONT]\r\nSIZE=12\r\n[CASES_A_COCHER]\r\nchk_LISTES=1\r\n");
+    f.app.write(QStringLiteral("Liste1.txt"), "Salut,\r\n");
+    f.app.write(QStringLiteral("heures.txt"), "8\r\n9\r\n");
+    TForm1 *w = f.start();
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("''abc'' n'est pas une valeur entière valide.")});
+
+    // The user changes one option; everything else is left as it was.
+    w->chk_AutoCopy->setChecked(true);
+    f.close();
+
+    QCOMPARE(f.app.read(QStringLiteral("Liste1.txt")), QByteArray("Salut,\r\n"));
+    QCOMPARE(f.app.read(QStringLiteral("heures.txt")), QByteArray("8\r\n9\r\n"));
+    QVERIFY(!QFileInfo::exists(f.app.file(QStringLiteral("Liste2.txt"))));
+    QCOMPARE(IniReadInt(QStringLiteral("FONT"), QStringLiteral("SIZE"), 0), 12);
+    QVERIFY(IniReadBool(QStringLiteral("CASES_A_COCHER"), QStringLiteral("chk_LISTES"), false));
+    QVERIFY(IniReadBool(QStringLiteral("CASES_A_COCHER"), QStringLiteral("chk_AutoCopy"), false));
+    // The bad geometry gives way to the window's own.
+    const QStringList geometry = IniReadStr(QStringLiteral("causelin"), QStringLiteral("Form1"), QString()).split(':');
+    QCOMPARE(geometry.size(), 4);
+    for (const QString &field : geometry) {
+        int value = 0;
+        QVERIFY(TryStrToInt(field, value));
+    }
+}
+
+void TestSaveSafety::settingsFileThatIsAFolderIsReportedOnce()
+{
+    FormFixture f;
+    QVERIFY(QDir().mkpath(f.app.file(QStringLiteral("causelin.INI"))));
+    TForm1 *w = f.start();
+    w->resize(640, 480);
+    w->resize(700, 500);
+    QCoreApplication::processEvents();
+    const QStringList once{QStringLiteral("Impossible d'écrire dans %1.").arg(f.app.file(QStringLiteral("causelin.INI")))};
+    QCOMPARE(f.dialogs.texts(), once);
+    // The program is usable with its defaults, and closes without more boxes.
+    QCOMPARE(w->Liste[0]->Text(), QStringLiteral("Bonjour,"));
+    f.close();
+    QCOMPARE(f.dialogs.texts(), once);
+}
+
+QTEST_MAIN(TestSaveSafety)
+#include "tst_savesafety.moc"
