@@ -36,6 +36,7 @@ private Q_SLOTS:
     void uncaughtErrorsReachDefaultBox();
     void visualStyle();
     void recentListInTwoColumns();
+    void stayOnTopKeepsKeys();
 };
 
 void TestForm::firstStart()
@@ -325,6 +326,55 @@ void TestForm::recentListInTwoColumns()
         }
     QVERIFY(column2 > 1);
     QCOMPARE(list->visualItemRect(list->item(column2)).left(), list->viewport()->width() / 2);
+}
+
+// Keys as the user types them: to the window that has the focus, which hands
+// them to its focused control.
+static void typeKey(TForm1 *w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWindow *target = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : w->windowHandle();
+    QTest::keyClick(target, key, mods);
+}
+
+void TestForm::stayOnTopKeepsKeys()
+{
+    FormFixture f;
+    TForm1 *w = f.start();
+    w->RTF->setFocus();
+    QTRY_VERIFY(w->RTF->hasFocus());
+    w->RTF->SetText(QStringLiteral("Bonjour"));
+
+    typeKey(w, Qt::Key_A, Qt::AltModifier);
+    QVERIFY(w->chk_STAYONTOP->isChecked());
+    QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(w->isVisible());
+    QTRY_VERIFY(w->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->RTF));
+
+    // Every key still acts, the same one first.
+    typeKey(w, Qt::Key_A, Qt::AltModifier);
+    QVERIFY(!w->chk_STAYONTOP->isChecked());
+    QVERIFY(!(w->windowFlags() & Qt::WindowStaysOnTopHint));
+    QCOMPARE(w->RTF->Text(), QStringLiteral("Bonjour")); // no "a" typed
+    typeKey(w, Qt::Key_A, Qt::AltModifier);
+    QVERIFY(w->chk_STAYONTOP->isChecked());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->RTF));
+    typeKey(w, Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w->RTF->Text(), QString());
+    w->RTF->SetText(QStringLiteral("Bonjour"));
+    typeKey(w, Qt::Key_Escape);
+    QCOMPARE(w->RTF->Text(), QString());
+
+    // From the menu, with the focus elsewhere: the focus stays where it was.
+    w->RTF->SetText(QStringLiteral("Bonjour"));
+    w->JvFileListBox1->setFocus();
+    QTRY_VERIFY(w->JvFileListBox1->hasFocus());
+    w->chk_STAYONTOP->trigger();
+    QVERIFY(!(w->windowFlags() & Qt::WindowStaysOnTopHint));
+    QTRY_VERIFY(w->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->JvFileListBox1));
+    typeKey(w, Qt::Key_Escape);
+    QCOMPARE(f.dialogs.saves.size(), 1);
 }
 
 int main(int argc, char **argv)

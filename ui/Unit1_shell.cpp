@@ -8,6 +8,7 @@
 #include "platform/FileListBox.h"
 #include "platform/RichEdit.h"
 #include "platform/SimpleCombo.h"
+#include "platform/StayOnTop.h"
 #include "platform/Widgets.h"
 
 #include <QAction>
@@ -62,13 +63,7 @@ void TForm1::FormShow()
 
 void TForm1::AfficherExecute()
 {
-    const bool onTop = chk_STAYONTOP->isChecked();
-    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != onTop) {
-        const bool visible = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        if (visible)
-            show();
-    }
+    SetStayOnTop(this, chk_STAYONTOP->isChecked());
     try {
         int index = IniReadInt(QStringLiteral("AFFICHER"), QStringLiteral("INDEX"), 0);
         if (index < 0)
