@@ -4,12 +4,29 @@
 #include "platform/Errors.h"
 
 #include <QFile>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QTranslator>
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    LoadQtTranslation();
+}
+
+bool TApplication::LoadQtTranslation()
+{
+    // The program speaks French, and so do the toolkit's own dialogs, buttons
+    // and context menus when its French catalogue is installed; without it
+    // they stay in English.
+    auto *translator = new QTranslator(this);
+    if (!translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    installTranslator(translator);
+    return true;
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

@@ -9,6 +9,10 @@ public:
     TApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // Installs the toolkit's French texts (standard dialogs, buttons, context
+    // menus). False when the catalogue is not installed.
+    bool LoadQtTranslation();
+
     // Applies the visual style carried as a resource; on failure shows
     // "Style '%s' non trouvé" and keeps the default look.
     static bool ApplyStyle(const QString &styleName);

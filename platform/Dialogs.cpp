@@ -5,25 +5,84 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
 QtDialogs g_qtDialogs;
 DialogSeam *g_seam = nullptr;
 
+// The frame the window manager puts around a window: its own when it is
+// known already, else as measured on a window of the program on screen.
+QMargins windowFrame(QWidget *window)
+{
+    QWidgetList windows = QApplication::topLevelWidgets();
+    windows.prepend(window);
+    for (QWidget *w : windows) {
+        if (!w->isVisible() || w->isMinimized())
+            continue;
+        const QRect frame = w->frameGeometry();
+        const QRect inner = w->geometry();
+        if (frame != inner)
+            return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                            frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    }
+    return QMargins();
+}
+
 void centreOnScreen(QWidget *w)
 {
-    w->adjustSize();
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = windowFrame(w);
+    const QSize outer = w->size().grownBy(frame);
+    // move() places the frame's corner of a window already framed, the inner
+    // corner of one the window manager has not framed yet.
+    QPoint corner(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+    if (w->frameGeometry() == w->geometry())
+        corner += QPoint(frame.left(), frame.top());
+    w->move(corner);
+}
+
+// A dialog that centres itself once it has laid itself out: a message box
+// takes its final size only as it is shown.
+template <typename Dialog>
+class Centred : public Dialog {
+public:
+    using Dialog::Dialog;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        Dialog::showEvent(event);
+        if (!event->spontaneous())
+            centreOnScreen(this);
     }
+};
+
+// The width a window needs for its caption to show whole in its title bar:
+// the caption in the title bar's bold type, the window icon and the three
+// title-bar buttons, within the screen's width.
+int captionWidth(const QWidget *w, const QString &caption)
+{
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title.setBold(true);
+    if (title.pointSizeF() > 0 && w->font().pointSizeF() > title.pointSizeF())
+        title.setPointSizeF(w->font().pointSizeF());
+    const int text = QFontMetrics(title).horizontalAdvance(caption);
+    const int needed = text + text / 10 + 4 * 24 + 24;
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    const int limit = screen ? screen->availableGeometry().width() - 20 : needed;
+    return qMin(needed, limit);
 }
 } // namespace
 
@@ -51,7 +110,7 @@ QString DialogCaption(TMsgDlgType type)
 
 void QtDialogs::message(TMsgDlgType type, const QString &caption, const QString &text)
 {
-    QMessageBox box(QApplication::activeWindow());
+    Centred<QMessageBox> box(QApplication::activeWindow());
     switch (type) {
     case TMsgDlgType::mtWarning: box.setIcon(QMessageBox::Warning); break;
     case TMsgDlgType::mtError: box.setIcon(QMessageBox::Critical); break;
@@ -66,13 +125,12 @@ void QtDialogs::message(TMsgDlgType type, const QString &caption, const QString 
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.setWindowModality(Qt::ApplicationModal);
-    centreOnScreen(&box);
     box.exec();
 }
 
 bool QtDialogs::inputQuery(const QString &caption, const QString &prompt, QString &value)
 {
-    QDialog dlg(QApplication::activeWindow());
+    Centred<QDialog> dlg(QApplication::activeWindow());
     dlg.setWindowTitle(caption);
     dlg.setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(&dlg);
@@ -80,7 +138,7 @@ bool QtDialogs::inputQuery(const QString &caption, const QString &prompt, QStrin
     label->setTextFormat(Qt::PlainText);
     auto *edit = new QLineEdit(value, &dlg);
     edit->selectAll();
-    edit->setMinimumWidth(qMax(360, dlg.fontMetrics().horizontalAdvance(caption) + 80));
+    edit->setMinimumWidth(360);
     auto *buttons = new QDialogButtonBox(&dlg);
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
@@ -90,7 +148,7 @@ bool QtDialogs::inputQuery(const QString &caption, const QString &prompt, QStrin
     layout->addWidget(label);
     layout->addWidget(edit);
     layout->addWidget(buttons);
-    centreOnScreen(&dlg);
+    dlg.setMinimumWidth(captionWidth(&dlg, caption));
     if (dlg.exec() != QDialog::Accepted)
         return false;
     value = edit->text();
@@ -99,7 +157,7 @@ bool QtDialogs::inputQuery(const QString &caption, const QString &prompt, QStrin
 
 bool QtDialogs::saveDialog(const SaveDialogOptions &options, QString &fileName)
 {
-    QFileDialog dlg(QApplication::activeWindow(), options.title, options.initialDir);
+    Centred<QFileDialog> dlg(QApplication::activeWindow(), options.title, options.initialDir);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
@@ -115,7 +173,7 @@ bool QtDialogs::saveDialog(const SaveDialogOptions &options, QString &fileName)
 
 bool QtDialogs::question(const QString &caption, const QString &text)
 {
-    QMessageBox box(QApplication::activeWindow());
+    Centred<QMessageBox> box(QApplication::activeWindow());
     box.setIcon(QMessageBox::Question);
     box.setWindowTitle(caption);
     box.setText(text);
@@ -125,7 +183,6 @@ bool QtDialogs::question(const QString &caption, const QString &text)
     box.setDefaultButton(no);
     box.setEscapeButton(no);
     box.setWindowModality(Qt::ApplicationModal);
-    centreOnScreen(&box);
     box.exec();
     return box.clickedButton() == yes;
 }
