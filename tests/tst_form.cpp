@@ -37,6 +37,7 @@ private Q_SLOTS:
     void visualStyle();
     void recentListInTwoColumns();
     void stayOnTopKeepsKeys();
+    void plainLetterPressesButton();
 };
 
 void TestForm::firstStart()
@@ -374,6 +375,31 @@ void TestForm::stayOnTopKeepsKeys()
     QTRY_VERIFY(w->isActiveWindow());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->JvFileListBox1));
     typeKey(w, Qt::Key_Escape);
+    QCOMPARE(f.dialogs.saves.size(), 1);
+}
+
+void TestForm::plainLetterPressesButton()
+{
+    FormFixture f;
+    TForm1 *w = f.start();
+    w->RTF->SetText(QStringLiteral("Bonjour"));
+    w->save->setFocus();
+    QTRY_VERIFY(w->save->hasFocus());
+    typeKey(w, Qt::Key_R); // "En&registrer le message sous ..."
+    QTRY_COMPARE(f.dialogs.saves.size(), 1);
+
+    w->save->setFocus();
+    QTRY_VERIFY(w->save->hasFocus());
+    typeKey(w, Qt::Key_X); // no button has it: nothing happens
+    typeKey(w, Qt::Key_N); // "&Nouveau"
+    QTRY_COMPARE(w->RTF->Text(), QString());
+
+    // In the editor the letter is typed.
+    w->RTF->setFocus();
+    QTRY_VERIFY(w->RTF->hasFocus());
+    typeKey(w, Qt::Key_R);
+    QTest::qWait(50);
+    QCOMPARE(w->RTF->Text(), QStringLiteral("r"));
     QCOMPARE(f.dialogs.saves.size(), 1);
 }
 

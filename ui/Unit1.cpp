@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/FileListBox.h"
 #include "platform/NumberListBox.h"
+#include "platform/PopupMenu.h"
 #include "platform/RichEdit.h"
 #include "platform/SimpleCombo.h"
 #include "platform/TrayIcon.h"
@@ -228,7 +229,8 @@ void TForm1::buildMenus()
     MenuAide->addAction(Pourinsreruntexte1);
 
     // Pop-up menu of the file list and of the "Sauver" button.
-    Popup_files = new QMenu(this);
+    auto *files = new TPopupMenu(this);
+    Popup_files = files;
     Popup_files->setObjectName(QStringLiteral("Popup_files"));
     Rafraichir1 = menuItem(Popup_files, "Rafraichir1", QStringLiteral("Rafraichir"), QKeySequence(Qt::Key_F5));
     Supprimer1 = menuItem(Popup_files, "Supprimer1", QStringLiteral("Supprimer"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
@@ -240,7 +242,7 @@ void TForm1::buildMenus()
     Popup_files->addAction(Enregistrerlemessagesous2);
     Popup_files->addSeparator();
     Popup_files->addAction(Explorer);
-    Popup_files->addSeparator();
+    files->addColumnBreak();
     Popup_files->addAction(chk_ReadOnly);
     connect(Rafraichir1, &QAction::triggered, this, [this] { RunGuarded([this] { Rafraichir1Click(); }); });
     connect(Supprimer1, &QAction::triggered, this, [this] { RunGuarded([this] { Supprimer1Click(); }); });
@@ -250,7 +252,8 @@ void TForm1::buildMenus()
     attachPopup(btn_sauver, Popup_files);
 
     // Pop-up menu of the editor.
-    PopupRTF = new QMenu(this);
+    auto *editorMenu = new TPopupMenu(this);
+    PopupRTF = editorMenu;
     PopupRTF->setObjectName(QStringLiteral("PopupRTF"));
     PopupRTF->addAction(BTN_NEW);
     Effacer1 = menuItem(PopupRTF, "Effacer1", QStringLiteral("Effacer"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
@@ -266,7 +269,7 @@ void TForm1::buildMenus()
     PopupRTF->addSeparator();
     Supprimertouselsstyles1 = menuItem(PopupRTF, "Supprimertouselsstyles1", QStringLiteral("Supprimer les styles"), QKeySequence(Qt::CTRL | Qt::Key_Y));
     PopupRTF->addAction(Supprimertouselsstyles1);
-    PopupRTF->addSeparator();
+    editorMenu->addColumnBreak();
     InsrerunemarquedInsertion1 = menuItem(PopupRTF, "InsrerunemarquedInsertion1", QStringLiteral("Insérer une marque d'Insertion de texte  \"|\""), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     Insrerunboitedesaisie1 = menuItem(PopupRTF, "Insrerunboitedesaisie1", QStringLiteral("Insérer une boite de saisie \"[?]\""), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J));
     Insreruenbotedesaisieavecvaleurpardfaut1 = menuItem(PopupRTF, "Insreruenbotedesaisieavecvaleurpardfaut1", QStringLiteral("Insérer une boîte de saisie avec valeur par défaut [ DEFAUT]"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
@@ -281,7 +284,7 @@ void TForm1::buildMenus()
     attachPopup(RTF, PopupRTF);
 
     // Pop-up menu of the numbered snippet list.
-    Popup_Numeros = new QMenu(this);
+    Popup_Numeros = new TPopupMenu(this);
     Popup_Numeros->setObjectName(QStringLiteral("Popup_Numeros"));
     Popup_Numeros->addAction(InsertNumero);
     Popup_Numeros->setDefaultAction(InsertNumero);
@@ -289,7 +292,7 @@ void TForm1::buildMenus()
     attachPopup(JvListBox1, Popup_Numeros);
 
     // Pop-up menu of the phrase lists.
-    PopupCombo = new QMenu(this);
+    PopupCombo = new TPopupMenu(this);
     PopupCombo->setObjectName(QStringLiteral("PopupCombo"));
     Insrer1 = menuItem(PopupCombo, "Insrer1", QStringLiteral("Insérer"));
     Supprimer2 = menuItem(PopupCombo, "Supprimer2", QStringLiteral("Supprimer"));
@@ -301,7 +304,7 @@ void TForm1::buildMenus()
         attachPopup(c, PopupCombo);
 
     // Pop-up menu of the recent list.
-    Popup_LISTE = new QMenu(this);
+    Popup_LISTE = new TPopupMenu(this);
     Popup_LISTE->setObjectName(QStringLiteral("Popup_LISTE"));
     Supprimer3 = menuItem(Popup_LISTE, "Supprimer3", QStringLiteral("Supprimer"));
     Supprimer3->setToolTip(QStringLiteral("Supprime la sélection"));

@@ -209,6 +209,7 @@ private:
                       const QKeySequence &shortcut = QKeySequence());
     void attachPopup(QWidget *widget, QMenu *menu);
     bool routeKey(QKeyEvent *event);
+    bool pressButtonByLetter(QKeyEvent *event);
     bool findInMenu(QMenu *menu, const QKeySequence &key, QAction **found) const;
 
     QString m_editorFile;

@@ -11,6 +11,7 @@
 #include "platform/StayOnTop.h"
 #include "platform/Widgets.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -321,9 +322,30 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             save->click();
         return true;
     }
+    if (pressButtonByLetter(key))
+        return true;
     bool consumed = false;
     RunGuarded([&] { consumed = routeKey(key); });
     return consumed || QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::pressButtonByLetter(QKeyEvent *event)
+{
+    // On a button, which takes no typed characters, the plain underlined
+    // letter of a button's caption presses that button, as Alt with it does.
+    if (event->modifiers() != Qt::NoModifier || !qobject_cast<QAbstractButton *>(QApplication::focusWidget()))
+        return false;
+    const int k = event->key();
+    if (!((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)))
+        return false;
+    const QKeySequence mnemonic(QKeyCombination(Qt::AltModifier, Qt::Key(k)));
+    for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
+        if (button->shortcut() == mnemonic && button->isVisible() && button->isEnabled()) {
+            button->animateClick();
+            return true;
+        }
+    }
+    return false;
 }
 
 // --- Appointment panel start-up --------------------------------------------------
