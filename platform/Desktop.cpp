@@ -1,5 +1,7 @@
 #include "platform/Desktop.h"
 
+#include "platform/FileNames.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -18,7 +20,7 @@ constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 bool fileMode(const QString &path, mode_t &mode)
 {
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::stat(NativeFileName(path).constData(), &st) != 0)
         return false;
     mode = st.st_mode & 07777;
     return true;
@@ -66,5 +68,5 @@ bool SetReadOnly(const QString &path, bool locked)
     if (!fileMode(path, mode))
         return false;
     const mode_t wanted = locked ? mode & ~kWriteBits : unlockedMode();
-    return ::chmod(QFile::encodeName(path).constData(), wanted) == 0;
+    return ::chmod(NativeFileName(path).constData(), wanted) == 0;
 }

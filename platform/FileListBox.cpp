@@ -1,6 +1,7 @@
 #include "platform/FileListBox.h"
 
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
 
 #include <QCollator>
 #include <QDir>
@@ -18,10 +19,10 @@ namespace {
 // Names of the message files directly in a folder, in display order.
 QStringList messageFileNames(const QString &dir)
 {
-    // Without QDir::Hidden and QDir::System, hidden files, broken links,
-    // sockets, pipes and devices stay out; links to files are listed.
+    // Hidden files, broken links, sockets, pipes and devices stay out; links
+    // to files are listed, and so are names that are not valid UTF-8.
     QStringList names;
-    const QStringList entries = QDir(dir).entryList(QDir::Files, QDir::NoSort);
+    const QStringList entries = FileNamesIn(dir);
     for (const QString &name : entries) {
         if (name.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive) && !name.startsWith(QLatin1Char('.')))
             names.append(name);

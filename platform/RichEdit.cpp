@@ -1,6 +1,7 @@
 #include "platform/RichEdit.h"
 
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
 #include "platform/FileWrite.h"
 #include "platform/RtfCodec.h"
 
@@ -12,6 +13,11 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -136,9 +142,15 @@ void TRichEdit::Clear()
 
 void TRichEdit::LoadFromFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(path, file.errorString()));
+    // Opened by its bytes on disk, so that a name that is not UTF-8 opens too.
+    QFile file;
+    const int fd = ::open(NativeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        if (fd >= 0)
+            ::close(fd);
+        throw EFileError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(path, reason));
+    }
     LoadFromStream(file.readAll());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -131,6 +132,17 @@ TColumnListBox::TColumnListBox(int columns, QWidget *parent)
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(this, &QListWidget::itemClicked, this, &TColumnListBox::OnClick);
+}
+
+void TColumnListBox::keyPressEvent(QKeyEvent *event)
+{
+    const QListWidgetItem *before = currentItem();
+    const bool wasSelected = before && before->isSelected();
+    QListWidget::keyPressEvent(event);
+    const QListWidgetItem *after = currentItem();
+    if (after && after->isSelected() && (after != before || !wasSelected))
+        emit OnClick();
 }
 
 void TColumnListBox::resizeEvent(QResizeEvent *event)

@@ -69,8 +69,13 @@ class TColumnListBox : public QListWidget {
 public:
     explicit TColumnListBox(int columns, QWidget *parent = nullptr);
 
+Q_SIGNALS:
+    // A click on an entry, or another entry selected with the keyboard.
+    void OnClick();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     int m_columns;

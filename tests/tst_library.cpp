@@ -1,6 +1,9 @@
 // Opening, new, save, save as and the recent list, against real files.
 #include "FormFixture.h"
 
+#include <cstdio>
+#include <sys/stat.h>
+
 #include "lib/kx32_ini.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -70,6 +73,8 @@ private Q_SLOTS:
     void saveAsRefusals();
     void recentList();
     void recentListMenu();
+    void recentListByKeyboard();
+    void nameNotUtf8ListedAndOpened();
     void folderCommands();
     void editorKeys();
     void buttonAcceleratorsAndExplorer();
@@ -457,6 +462,59 @@ void TestLibrary::buttonAcceleratorsAndExplorer()
     QTest::keyClick(w->JvFileListBox1, Qt::Key_E, Qt::ControlModifier);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(GetAppDir())});
+}
+
+void TestLibrary::recentListByKeyboard()
+{
+    FormFixture f;
+    f.app.write(QStringLiteral("DERNIERS.TXT"), "un\r\ndeux\r\n");
+    f.message(QStringLiteral("un.rtf"), rtf("Un"));
+    f.message(QStringLiteral("deux.rtf"), rtf("Deux"));
+    TForm1 *w = f.start();
+    w->ListBox1->setFocus();
+    QTRY_VERIFY(w->ListBox1->hasFocus());
+    w->ListBox1->setCurrentRow(0);
+    // Moving to another entry with the keyboard opens it, as a click does.
+    QTest::keyClick(w->ListBox1, Qt::Key_Down);
+    QCOMPARE(w->RTF->Text(), QStringLiteral("Deux"));
+    w->ListBox1->setFocus();
+    QTRY_VERIFY(w->ListBox1->hasFocus());
+    QTest::keyClick(w->ListBox1, Qt::Key_Up);
+    QCOMPARE(w->RTF->Text(), QStringLiteral("Un"));
+    // A key that selects nothing else opens nothing.
+    w->RTF->SetText(QStringLiteral("x"));
+    w->ListBox1->setFocus();
+    QTRY_VERIFY(w->ListBox1->hasFocus());
+    QTest::keyClick(w->ListBox1, Qt::Key_Up);
+    QCOMPARE(w->RTF->Text(), QStringLiteral("x"));
+}
+
+void TestLibrary::nameNotUtf8ListedAndOpened()
+{
+    FormFixture f;
+    f.message(QStringLiteral("ok.rtf"), rtf("OK"));
+    // "café.rtf" written on a system whose names are Latin-1.
+    const QByteArray raw = QFile::encodeName(f.app.messageDir()) + "/caf\xe9.rtf";
+    {
+        FILE *file = std::fopen(raw.constData(), "wb");
+        QVERIFY(file);
+        const QByteArray content = rtf("Caf\\'e9 cr\\'e8me");
+        std::fwrite(content.constData(), 1, size_t(content.size()), file);
+        std::fclose(file);
+    }
+    TForm1 *w = f.start();
+    QCOMPARE(w->JvFileListBox1->Count(), 2);
+    clickFile(w, QStringLiteral("café.rtf"));
+    QCOMPARE(w->RTF->Text(), QStringLiteral("Café crème"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("café.rtf"));
+    QCOMPARE(w->CurrentFile(), f.app.messageDir() + QStringLiteral("/café.rtf"));
+    QVERIFY(f.dialogs.messages.isEmpty());
+    // Its lock is read from the file itself.
+    QVERIFY(!w->chk_ReadOnly->isChecked());
+    w->chk_ReadOnly->trigger();
+    struct stat st;
+    QCOMPARE(::stat(raw.constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0222), 0);
 }
 
 int main(int argc, char **argv)

@@ -122,7 +122,8 @@ void TForm1::buildFilePanel()
     topBar->addWidget(new_);
     layout->addWidget(Panel4);
 
-    ListBox1 = new TColumnListBox(2, PANEL_FILES);
+    auto *recent = new TColumnListBox(2, PANEL_FILES);
+    ListBox1 = recent;
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setFixedHeight(80);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -143,7 +144,7 @@ void TForm1::buildFilePanel()
 
     connect(JvFileListBox1, &TJvFileListBox::OnChange, this, [this] { RunGuarded([this] { JvFileListBox1Change(); }); });
     connect(JvFileListBox1, &TJvFileListBox::OnClick, this, [this] { RunGuarded([this] { JvFileListBox1Click(); }); });
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { RunGuarded([this] { ListBox1Click(); }); });
+    connect(recent, &TColumnListBox::OnClick, this, [this] { RunGuarded([this] { ListBox1Click(); }); });
 }
 
 void TForm1::buildEditorArea()

@@ -10,6 +10,7 @@
 #include "platform/Desktop.h"
 #include "platform/Errors.h"
 #include "platform/FileListBox.h"
+#include "platform/FileNames.h"
 #include "platform/NumberListBox.h"
 #include "platform/RichEdit.h"
 #include "platform/TrayIcon.h"
@@ -118,7 +119,7 @@ void TForm1::JvFileListBox1Click()
 
 void TForm1::ChargeMessage(const QString &NomFichier, bool AjoutListe)
 {
-    if (NomFichier.isEmpty() || !QFileInfo(NomFichier).isFile())
+    if (NomFichier.isEmpty() || !IsFile(NomFichier))
         return;
     btn_sauver->setEnabled(true);
     chk_ReadOnly->setChecked(IsReadOnly(NomFichier));
