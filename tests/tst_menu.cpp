@@ -3,13 +3,17 @@
 #include "FormFixture.h"
 
 #include "platform/Application.h"
+#include "platform/Icons.h"
 #include "platform/PopupMenu.h"
 #include "platform/RichEdit.h"
 
 #include <QActionGroup>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QSignalSpy>
+#include <QToolBar>
+#include <QWidgetAction>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
@@ -49,6 +53,8 @@ private Q_SLOTS:
     void boldDefaultItemKeepsItsRow();
     void radioItemsHaveRoundMarks();
     void windowMenus();
+    void imageListWithoutTheme();
+    void menuItemsShowIcons();
 };
 
 void TestMenu::columnBreakLaysOutTwoColumns()
@@ -259,6 +265,48 @@ void TestMenu::windowMenus()
     QCOMPARE(editor->activeAction(), w->Insrerunboitedesaisie1);
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(chosen.count(), 1);
+}
+
+void TestMenu::imageListWithoutTheme()
+{
+    // On a machine without an icon theme every image is the program's own,
+    // with something drawn on it.
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    QSet<QByteArray> distinct;
+    for (int i = 0; i < imgCount; ++i) {
+        const QImage image = ImageListIcon(i).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!image.isNull(), qPrintable(QString::number(i)));
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += qAlpha(image.pixel(x, y)) > 0;
+        QVERIFY2(inked >= 4, qPrintable(QString::number(i)));
+        distinct.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+    }
+    QVERIFY(distinct.size() >= imgCount - 3); // a few images serve twice at most
+    QIcon::setThemeName(theme);
+    QVERIFY(ImageListIcon(imgCount).isNull());
+    QVERIFY(!ImageThemeName(imgSave).isEmpty());
+    QVERIFY(ImageThemeName(imgBold).isEmpty()); // the French "G" whatever the theme
+}
+
+void TestMenu::menuItemsShowIcons()
+{
+    FormFixture f;
+    TForm1 *w = f.start(false);
+    // Every item of every menu has an icon, but check items, which show
+    // their mark, and the descriptions of the markers.
+    QList<QMenu *> menus = {w->Popup_files, w->PopupRTF, w->Popup_Numeros, w->PopupCombo, w->Popup_LISTE,
+                            w->MenuFichier, w->MenuAfficher, w->MenuAide};
+    for (QMenu *menu : menus)
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator() || a->isCheckable())
+                continue;
+            QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
+        }
+    for (QAction *a : w->JvToolBar1->actions())
+        QVERIFY(a->isSeparator() || qobject_cast<QWidgetAction *>(a) || !a->icon().isNull());
 }
 
 int main(int argc, char **argv)

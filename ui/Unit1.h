@@ -9,6 +9,7 @@
 //   Unit1_aids.cpp      fill-in markers and the other composition aids
 //   Unit1_export.cpp    copy as e-mail
 //   Unit1_editing.cpp   editing and formatting commands on the editor
+//   Unit1_images.cpp    the icons of commands and menu items
 #include <QHash>
 #include <QMainWindow>
 #include <QVariant>
@@ -200,6 +201,7 @@ private:
     void buildPhraseLists();
     void buildCommands();
     void buildMenus();
+    void assignImages();
     void connectEditingCommands();
     void updateEditingCommands();
     void updateFormatMarks();

@@ -182,12 +182,6 @@ void TForm1::buildEditorArea()
                          QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20")});
     combosize->SetText(QStringLiteral("10"));
     JvToolBar1->addWidget(combosize);
-    const struct { QAction *action; const char *glyph; } icons[] = {
-        {FormatRichEditItalic1, "italic"}, {FormatRichEditBold1, "bold"}, {FormatRichEditUnderline1, "underline"},
-        {FormatRichEditStrikeOut1, "strike"}, {FormatRichEditBullets1, "bullets"},
-        {FormatRichEditAlignLeft1, "left"}, {FormatRichEditAlignCenter1, "center"}, {FormatRichEditAlignRight1, "right"}};
-    for (const auto &icon : icons)
-        icon.action->setIcon(FormatIcon(QLatin1String(icon.glyph)));
     JvToolBar1->addAction(FormatRichEditItalic1);
     JvToolBar1->addAction(FormatRichEditBold1);
     JvToolBar1->addAction(FormatRichEditUnderline1);
