@@ -311,9 +311,11 @@ void TPopupMenu::choose(QAction *action)
 {
     if (!action || action->isSeparator() || !action->isEnabled())
         return;
-    // The menu closes before the item's work starts, as any menu does.
-    hide();
-    action->activate(QAction::Trigger);
+    // The toolkit's own way of choosing the current item: the menu closes,
+    // the item runs, and exec() returns it.
+    setActiveAction(action);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QMenu::keyPressEvent(&enter);
 }
 
 void TPopupMenu::mouseMoveEvent(QMouseEvent *event)

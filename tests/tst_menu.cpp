@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QWidgetAction>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QStyleOptionMenuItem>
 
 namespace {
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void lettersAndMouseChooseInAnyColumn_data();
     void lettersAndMouseChooseInAnyColumn();
     void disabledItemIsNotChosen();
+    void execReturnsTheChosenItem();
     void boldDefaultItemKeepsItsRow();
     void radioItemsHaveRoundMarks();
     void windowMenus();
@@ -151,6 +153,17 @@ void TestMenu::disabledItemIsNotChosen()
     QCOMPARE(m.chosen, nullptr);
     QVERIFY(m.menu.isVisible());
     m.menu.hide();
+}
+
+void TestMenu::execReturnsTheChosenItem()
+{
+    TwoColumns m;
+    QTimer::singleShot(0, &m.menu, [&m] {
+        QVERIFY(QTest::qWaitForWindowExposed(&m.menu));
+        QTest::keyClick(&m.menu, Qt::Key_E);
+    });
+    QCOMPARE(m.menu.exec(QPoint(30, 30)), m.echo);
+    QCOMPARE(m.chosen, m.echo);
 }
 
 void TestMenu::boldDefaultItemKeepsItsRow()
