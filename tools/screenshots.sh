@@ -2,7 +2,7 @@
 # Takes the README's screenshots (main menu, the five context menus, the save
 # dialog) under a virtual X display with a plain window manager, from a
 # program started in a temporary folder with a few sample messages.
-# Needs: xvfb openbox xdotool x11-xserver-utils imagemagick.
+# Needs: xvfb openbox xdotool imagemagick (x11-xserver-utils for a grey desktop).
 # Usage: tools/screenshots.sh [build folder] [output folder]
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -29,7 +29,7 @@ printf '[causelin]\r\nForm1=0:0:741:506\r\n[CASES_A_COCHER]\r\nchk_LISTES=1\r\nc
 
 Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 & pids+=($!)
 export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 xsetroot -solid '#7d7689' 2>/dev/null || true
 openbox >/dev/null 2>&1 & pids+=($!)
 sleep 1
