@@ -25,6 +25,16 @@ void centreOnScreen(QWidget *w)
         w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
     }
 }
+
+// A box of the platform with plain text, modal for the whole program.
+void prepareBox(QMessageBox &box, QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    box.setIcon(icon);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+}
 } // namespace
 
 DialogSeam &Dialogs()
@@ -52,20 +62,18 @@ QString DialogCaption(TMsgDlgType type)
 void QtDialogs::message(TMsgDlgType type, const QString &caption, const QString &text)
 {
     QMessageBox box(QApplication::activeWindow());
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (type) {
-    case TMsgDlgType::mtWarning: box.setIcon(QMessageBox::Warning); break;
-    case TMsgDlgType::mtError: box.setIcon(QMessageBox::Critical); break;
-    case TMsgDlgType::mtInformation: box.setIcon(QMessageBox::Information); break;
-    case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); break;
-    case TMsgDlgType::mtCustom: box.setIcon(QMessageBox::NoIcon); break;
+    case TMsgDlgType::mtWarning: icon = QMessageBox::Warning; break;
+    case TMsgDlgType::mtError: icon = QMessageBox::Critical; break;
+    case TMsgDlgType::mtInformation: icon = QMessageBox::Information; break;
+    case TMsgDlgType::mtConfirmation: icon = QMessageBox::Question; break;
+    case TMsgDlgType::mtCustom: break;
     }
-    box.setWindowTitle(caption);
-    box.setText(text);
-    box.setTextFormat(Qt::PlainText);
+    prepareBox(box, icon, caption, text);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    box.setWindowModality(Qt::ApplicationModal);
     centreOnScreen(&box);
     box.exec();
 }
@@ -116,15 +124,11 @@ bool QtDialogs::saveDialog(const SaveDialogOptions &options, QString &fileName)
 bool QtDialogs::question(const QString &caption, const QString &text)
 {
     QMessageBox box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::Question);
-    box.setWindowTitle(caption);
-    box.setText(text);
-    box.setTextFormat(Qt::PlainText);
+    prepareBox(box, QMessageBox::Question, caption, text);
     QPushButton *yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
-    box.setWindowModality(Qt::ApplicationModal);
     centreOnScreen(&box);
     box.exec();
     return box.clickedButton() == yes;
