@@ -10,7 +10,6 @@
 #include "platform/Widgets.h"
 
 #include <QAction>
-#include <QApplication>
 
 #include <algorithm>
 
@@ -36,8 +35,9 @@ TJvComboBox *TForm1::FocusedPhraseList() const
 
 TJvComboBox *TForm1::FocusedJvCombo() const
 {
-    TJvComboBox *combo = TJvComboBox::FromFocusWidget(focusWidget());
-    return combo && combo == combosize ? combo : FocusedPhraseList();
+    if (TJvComboBox::FromFocusWidget(focusWidget()) == combosize)
+        return combosize;
+    return FocusedPhraseList();
 }
 
 void TForm1::ListeExit(TJvComboBox *Sender)
