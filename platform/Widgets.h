@@ -96,3 +96,7 @@ QIcon ClipboardIcon();
 // Icons of the formatting commands: "bold", "italic", "underline",
 // "strike", "bullets", "left", "center", "right".
 QIcon FormatIcon(const QString &glyph);
+
+// Icons of the phrase-list commands, 16 x 16: "insert" (a line going into a
+// page) and "delete" (a cross).
+QIcon ListCommandIcon(const QString &glyph);

@@ -7,6 +7,7 @@
 //   Unit1_settings.cpp  settings load and save
 //   Unit1_library.cpp   message folder, opening, saving, recent list
 //   Unit1_aids.cpp      fill-in markers and the other composition aids
+//   Unit1_phrases.cpp   phrase lists
 //   Unit1_export.cpp    copy as e-mail
 //   Unit1_editing.cpp   editing and formatting commands on the editor
 #include <QHash>
@@ -181,6 +182,16 @@ public:
     void Supprimertouselsstyles1Click();
     void combosizeChange();
 
+    // --- Phrase lists -------------------------------------------------------
+    void ListeExit(TJvComboBox *Sender);
+    void ListeDblClick();
+    void Insrer1Click();
+    void Supprimer2Click();
+    // The phrase list that has the window's focus, or nullptr.
+    TJvComboBox *FocusedPhraseList() const;
+    // The focused phrase list or font-size box, or nullptr.
+    TJvComboBox *FocusedJvCombo() const;
+
     // --- Export -------------------------------------------------------------
     void BTN_COPYExecute();
 
@@ -201,6 +212,7 @@ private:
     void buildCommands();
     void buildMenus();
     void connectEditingCommands();
+    void connectPhraseLists();
     void updateEditingCommands();
     void updateFormatMarks();
     QAction *command(const char *name, const QString &category, const QString &caption,

@@ -334,6 +334,7 @@ void TForm1::buildPhraseLists()
         auto *c = new TJvComboBox(TJvComboBox::csSimple, PANEL_LISTES);
         c->setObjectName(QStringLiteral("Liste%1").arg(i + 1));
         c->setFixedHeight(71);
+        c->SetItemHeight(13);
         if (i < 5)
             c->setFixedWidth(132);
         if (!design[i].isEmpty())

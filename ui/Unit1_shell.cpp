@@ -210,6 +210,10 @@ void TForm1::SetFilePanelWidth(int width)
 
 void TForm1::FormClose()
 {
+    // The focus does not leave a list when the window closes: a phrase typed
+    // just before is learned here, before the lists are written.
+    if (TJvComboBox *list = FocusedPhraseList())
+        ListeExit(list);
     if (RememberedWidth > width())
         resize(RememberedWidth, height());
     saveSettingsQuietlyAfterFirstFailure([this] { INI_SAVEExecute(); });
