@@ -7,6 +7,7 @@
 //   Unit1_settings.cpp  settings load and save
 //   Unit1_library.cpp   message folder, opening, saving, recent list
 //   Unit1_aids.cpp      fill-in markers and the other composition aids
+//   Unit1_agenda.cpp    the appointment panel
 //   Unit1_export.cpp    copy as e-mail
 //   Unit1_editing.cpp   editing and formatting commands on the editor
 #include <QHash>
@@ -15,7 +16,6 @@
 #include "lib/TextFile.h"
 
 class QAction;
-class QCalendarWidget;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -30,6 +30,7 @@ class TJvComboBox;
 class TJvFileListBox;
 class TJvgDigits;
 class TJvLED;
+class TJvMonthCalendar;
 class TJvListBox;
 class TRichEdit;
 class TTrayIcon;
@@ -71,7 +72,7 @@ public:
     TJvLED *JvLED1 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
     TCaptionPanel *panel_cal = nullptr;
-    QCalendarWidget *JvMonthCalendar1 = nullptr;
+    TJvMonthCalendar *JvMonthCalendar1 = nullptr;
     TCaptionPanel *JvCaptionPanel1 = nullptr;
     TJvComboBox *HEURES = nullptr;
     TJvComboBox *MINUTES = nullptr;
@@ -175,6 +176,13 @@ public:
     void Supprimertouselsstyles1Click();
     void combosizeChange();
 
+    // --- Appointment panel --------------------------------------------------
+    void RVExecute();
+    void RVSuivantExecute();
+    void AfficheDigits();
+    void HEURESCValidate();
+    void JvMonthCalendar1Click();
+
     // --- Export -------------------------------------------------------------
     void BTN_COPYExecute();
 
@@ -191,6 +199,7 @@ private:
     void buildFilePanel();
     void buildEditorArea();
     void buildAgenda();
+    void connectAgenda();
     void buildPhraseLists();
     void buildCommands();
     void buildMenus();
