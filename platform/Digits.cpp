@@ -94,7 +94,7 @@ void TJvgDigits::drawDigit(QPainter &p, int x, int y, int digit) const
     // pen, and a small gap where two segments meet.
     const int l = x + 2, r = x + DigitWidth - 3;
     const int t = y + 2, m = y + DigitHeight / 2, b = y + DigitHeight - 3;
-    const int s = 3;
+    const int s = 2;
     const QLine lines[7] = {
         QLine(l + s, t, r - s, t), // a: top
         QLine(r, t + s, r, m - s), // b: top right

@@ -25,12 +25,13 @@ TJvMonthCalendar::TJvMonthCalendar(QWidget *parent)
     QTextCharFormat header;
     header.setBackground(BackColor);
     header.setForeground(Qt::white);
+    header.setFontWeight(QFont::Normal);
+    header.setFontPointSize(7);
     setHeaderTextFormat(header);
-    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
-        QTextCharFormat weekend = weekdayTextFormat(day);
-        weekend.setForeground(QColor(0xC0, 0x00, 0x00));
-        setWeekdayTextFormat(day, weekend);
-    }
+    // No colour of its own for the week-end: it would override the header's
+    // white on blue.
+    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
+        setWeekdayTextFormat(day, QTextCharFormat());
     connect(this, &QCalendarWidget::clicked, this, [this](const QDate &) { Q_EMIT OnClick(); });
 }
 

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "platform/Digits.h" // TJvgDigits, the seven-segment display
+
 class QToolButton;
 class QVBoxLayout;
 

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 
 #include "lib/TextFile.h"
+#include "platform/MonthCalendar.h"
 
 class QAction;
 class QLabel;
@@ -30,7 +31,6 @@ class TJvComboBox;
 class TJvFileListBox;
 class TJvgDigits;
 class TJvLED;
-class TJvMonthCalendar;
 class TJvListBox;
 class TRichEdit;
 class TTrayIcon;

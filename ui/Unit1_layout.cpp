@@ -294,7 +294,7 @@ void TForm1::buildAgenda()
     JvgDigits1->setFixedSize(126, 59);
     JvgDigits1->SetColonPosition(3);
     JvgDigits1->SetValue(1840);
-    rightLayout->addWidget(JvgDigits1);
+    rightLayout->addWidget(JvgDigits1, 0, Qt::AlignHCenter);
     rightLayout->addStretch(1);
     Button1 = new QPushButton(RV->text(), right);
     Button1->setObjectName(QStringLiteral("Button1"));
