@@ -141,7 +141,7 @@ void TestAgenda::sentenceAndNames()
     QCOMPARE(DayNameLabel(may5, AgendaLocale(QLocale::c())), QStringLiteral("mardi"));
     QCOMPARE(DayMonthLabel(may5, AgendaLocale(QLocale::c())), QStringLiteral("5 mai"));
     QCOMPARE(DayMonthLabel(may5, english), QStringLiteral("5 May"));
-    // The tests run under LC_ALL=C.UTF-8: the system locale gives French.
+    // This program runs under LC_ALL=C.UTF-8: the system locale gives French.
     QCOMPARE(AppointmentDate(may5, AgendaLocale()), QStringLiteral("mardi 5 mai 2020"));
 }
 
@@ -441,6 +441,8 @@ void TestAgenda::startUp()
 
 int main(int argc, char **argv)
 {
+    // Day and month names follow the system locale; with none named, French.
+    qputenv("LC_ALL", "C.UTF-8");
     TApplication app(argc, argv);
     TestAgenda test;
     return QTest::qExec(&test, argc, argv);
