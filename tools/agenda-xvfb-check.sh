@@ -23,8 +23,10 @@ printf '%s' '{\rtf1\ansi\deff0{\fonttbl{\f0 Tahoma;}}\f0\fs20 Bonjour,\par\par J
     > "$work/RTF/Rendez-vous.rtf"
 
 export DISPLAY="$display"
-Xvfb "$display" -screen 0 1100x700x24 >/dev/null 2>&1 & pids="$pids $!"
+Xvfb "$display" -screen 0 1100x700x24 >/dev/null 2>&1 & xvfb=$!
+pids="$pids $xvfb"
 sleep 2
+kill -0 "$xvfb" 2>/dev/null || { echo "agenda check: display $display is taken, name another" >&2; exit 2; }
 openbox >/dev/null 2>&1 & pids="$pids $!"
 sleep 1
 (cd "$work" && LANG=fr_FR.UTF-8 exec ./causelin) >/dev/null 2>&1 & pids="$pids $!"
