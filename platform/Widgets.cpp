@@ -78,48 +78,26 @@ void TJvLED::paintEvent(QPaintEvent *)
     p.drawEllipse(r);
 }
 
-TJvgDigits::TJvgDigits(QWidget *parent)
-    : QLCDNumber(parent)
+TFramedLabel::TFramedLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
 {
-    setSegmentStyle(QLCDNumber::Flat);
-    setFrameShape(QFrame::NoFrame);
-    setDigitCount(5);
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral(
-        "TJvgDigits { color: navy; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgb(128,128,255), stop:1 white); }"));
-    refresh();
+    setAlignment(Qt::AlignCenter);
 }
 
-void TJvgDigits::SetValue(int value)
+void TFramedLabel::paintEvent(QPaintEvent *)
 {
-    if (value == m_value)
-        return;
-    m_value = value;
-    refresh();
-}
-
-void TJvgDigits::SetColonPosition(int position)
-{
-    if (position == m_colon)
-        return;
-    m_colon = position;
-    refresh();
-}
-
-QString TJvgDigits::DisplayText() const
-{
-    QString digits = QString::number(m_value);
-    if (m_colon >= 1 && digits.size() >= m_colon)
-        digits.insert(m_colon - 1, QLatin1Char(':'));
-    return digits;
-}
-
-void TJvgDigits::refresh()
-{
-    const QString text = DisplayText();
-    setDigitCount(qMax(1, int(text.size())));
-    display(text);
-    update();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(0.5, 0.5, width() - Shadow - 1, height() - Shadow - 1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 90));
+    p.drawRoundedRect(frame.translated(Shadow, Shadow), Radius, Radius);
+    p.setBrush(Qt::white);
+    p.setPen(QPen(QColor(0, 0, 255), 1));
+    p.drawRoundedRect(frame, Radius, Radius);
+    p.setPen(QColor(0, 0, 128));
+    p.setFont(font());
+    p.drawText(frame, alignment(), text());
 }
 
 TColumnListBox::TColumnListBox(int columns, QWidget *parent)

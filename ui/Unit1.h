@@ -8,6 +8,7 @@
 //   Unit1_library.cpp   message folder, opening, saving, recent list
 //   Unit1_aids.cpp      fill-in markers and the other composition aids
 //   Unit1_phrases.cpp   phrase lists
+//   Unit1_agenda.cpp    the appointment panel
 //   Unit1_export.cpp    copy as e-mail
 //   Unit1_editing.cpp   editing and formatting commands on the editor
 #include <QHash>
@@ -17,9 +18,9 @@
 #include <functional>
 
 #include "lib/TextFile.h"
+#include "platform/MonthCalendar.h"
 
 class QAction;
-class QCalendarWidget;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -75,7 +76,7 @@ public:
     TJvLED *JvLED1 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
     TCaptionPanel *panel_cal = nullptr;
-    QCalendarWidget *JvMonthCalendar1 = nullptr;
+    TJvMonthCalendar *JvMonthCalendar1 = nullptr;
     TCaptionPanel *JvCaptionPanel1 = nullptr;
     TJvComboBox *HEURES = nullptr;
     TJvComboBox *MINUTES = nullptr;
@@ -191,6 +192,12 @@ public:
     TJvComboBox *FocusedPhraseList() const;
     // The focused phrase list or font-size box, or nullptr.
     TJvComboBox *FocusedJvCombo() const;
+    // --- Appointment panel --------------------------------------------------
+    void RVExecute();
+    void RVSuivantExecute();
+    void AfficheDigits();
+    void HEURESCValidate();
+    void JvMonthCalendar1Click();
 
     // --- Export -------------------------------------------------------------
     void BTN_COPYExecute();
@@ -208,6 +215,7 @@ private:
     void buildFilePanel();
     void buildEditorArea();
     void buildAgenda();
+    void connectAgenda();
     void buildPhraseLists();
     void buildCommands();
     void buildMenus();

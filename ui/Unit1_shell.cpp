@@ -12,18 +12,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTime>
 #include <QTimer>
 
 void TForm1::FormCreate()
@@ -333,18 +330,4 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     bool consumed = false;
     RunGuarded([&] { consumed = routeKey(key); });
     return consumed || QMainWindow::eventFilter(watched, event);
-}
-
-// --- Appointment panel start-up --------------------------------------------------
-
-void TForm1::InitAgendaToNow()
-{
-    JvMonthCalendar1->setSelectedDate(QDate::currentDate());
-    const int now = QTime::currentTime().toString(QStringLiteral("HHmm")).toInt();
-    JvgDigits1->SetColonPosition(now >= 1000 ? 3 : 2);
-    JvgDigits1->SetValue(now);
-    const QDate d = JvMonthCalendar1->selectedDate();
-    const QLocale locale;
-    lbl_jour->setText(locale.toString(d, QStringLiteral("dddd")));
-    lbl_jour2->setText(locale.toString(d, QStringLiteral("d MMM")));
 }
