@@ -451,12 +451,16 @@ void FileListTest::numberListClicks()
 
     QTest::mouseClick(numbers.viewport(), Qt::LeftButton, {}, rowCentre(2));
     QCOMPARE(numbers.currentRow(), 2);
+    QCOMPARE(numbers.ItemIndex(), 2);
     QCOMPARE(clicks.count(), 1);
+    // A click on the row already selected is reported too (it previews again).
+    QTest::mouseClick(numbers.viewport(), Qt::LeftButton, {}, rowCentre(2));
+    QCOMPARE(clicks.count(), 2);
     QTest::mouseClick(numbers.viewport(), Qt::RightButton, {}, rowCentre(3));
     QCOMPARE(numbers.selectedItems(), QList<QListWidgetItem *>{numbers.item(2)});
     QTest::keyClick(&numbers, Qt::Key_Down);
     QCOMPARE(numbers.selectedItems(), QList<QListWidgetItem *>{numbers.item(3)});
-    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(clicks.count(), 3);
 
     // A double click selects first, then reports the double click.
     QStringList order;

@@ -43,6 +43,7 @@ TForm1::TForm1(QWidget *parent)
     buildRegions();
     buildMenus();
     connectEditingCommands();
+    connectSnippets();
     // Mini mode narrows the window to little more than the file panel, below
     // what the layouts would otherwise allow.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);

@@ -7,6 +7,7 @@
 //   Unit1_settings.cpp  settings load and save
 //   Unit1_library.cpp   message folder, opening, saving, recent list
 //   Unit1_aids.cpp      fill-in markers and the other composition aids
+//   Unit1_snippets.cpp  the numbered snippet list
 //   Unit1_export.cpp    copy as e-mail
 //   Unit1_editing.cpp   editing and formatting commands on the editor
 #include <QHash>
@@ -174,6 +175,10 @@ public:
     void EraseEditor();
     void Supprimertouselsstyles1Click();
     void combosizeChange();
+    void JvListBox1Click();
+    void InsertNumeroExecute();
+    void AjouteNumeroExecute();
+    QString SnippetPath(int n) const;
 
     // --- Export -------------------------------------------------------------
     void BTN_COPYExecute();
@@ -195,6 +200,7 @@ private:
     void buildCommands();
     void buildMenus();
     void connectEditingCommands();
+    void connectSnippets();
     void updateEditingCommands();
     void updateFormatMarks();
     QAction *command(const char *name, const QString &category, const QString &caption,
