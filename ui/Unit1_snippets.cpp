@@ -27,21 +27,22 @@ QIcon snippetIcon(bool append)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink(0x2E, 0x1A, 0x47);
     const QColor mark(0x8E, 0x5B, 0xC7);
-    p.setPen(ink);
+    p.setPen(QPen(ink, 1));
     p.setBrush(Qt::white);
-    p.drawRect(QRectF(3.5, 0.5, 10, 13));
-    for (int y : {3, 5, 7})
-        p.drawLine(5, y, 12, y);
-    p.setPen(QPen(mark, 2));
+    p.drawRect(QRectF(4.5, 0.5, 10, 14));
+    for (qreal y : {3.5, 6.5})
+        p.drawLine(QPointF(6.5, y), QPointF(12.5, y));
     if (append) {
-        p.drawLine(QPointF(11, 10), QPointF(11, 15.5));
-        p.drawLine(QPointF(8, 13), QPointF(14, 13));
+        p.drawLine(QPointF(6.5, 9.5), QPointF(9.5, 9.5));
+        p.setPen(QPen(mark, 2));
+        p.drawLine(QPointF(12, 9), QPointF(12, 16));
+        p.drawLine(QPointF(8.5, 12.5), QPointF(15.5, 12.5));
     } else {
-        p.drawLine(QPointF(0, 10), QPointF(7, 10));
-        p.drawLine(QPointF(4.5, 7.5), QPointF(7, 10));
-        p.drawLine(QPointF(4.5, 12.5), QPointF(7, 10));
-        p.setPen(QPen(ink, 1.5));
-        p.drawLine(QPointF(9, 8), QPointF(9, 12));
+        p.drawLine(QPointF(10.5, 8.5), QPointF(10.5, 13.5)); // the caret
+        p.setPen(QPen(mark, 2));
+        p.drawLine(QPointF(0, 11), QPointF(8, 11));
+        p.drawLine(QPointF(5, 8), QPointF(8, 11));
+        p.drawLine(QPointF(5, 14), QPointF(8, 11));
     }
     p.end();
     return QIcon(pm);
