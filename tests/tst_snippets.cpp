@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QTextList>
 
 #include <climits>
@@ -86,6 +88,7 @@ private Q_SLOTS:
     void numbers();
     void appendKeepsBothFormatsInsertTakesTheCaretS();
     void keysMenuAndHelp();
+    void numbersStandBesideTheirFiles_data();
     void numbersStandBesideTheirFiles();
 };
 
@@ -375,9 +378,26 @@ void TestSnippets::keysMenuAndHelp()
                             "4- Clic droit donne accès au menu d'insertion"));
 }
 
+void TestSnippets::numbersStandBesideTheirFiles_data()
+{
+    QTest::addColumn<bool>("windowStyle");
+    QTest::newRow("platform style") << false;
+    QTest::newRow("the window's style") << true;
+}
+
 // Number k stands beside file k, down to the last row shown.
 void TestSnippets::numbersStandBesideTheirFiles()
 {
+    QFETCH(bool, windowStyle);
+    const QString styleName = QApplication::style()->name();
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(QString());
+        QApplication::setStyle(styleName);
+        QApplication::setPalette(palette);
+    });
+    if (windowStyle)
+        QVERIFY(TApplication::ApplyStyle(QStringLiteral("Amethyst Kamri")));
     FormFixture f;
     for (int i = 0; i < 40; ++i)
         f.message(QStringLiteral("message %1.rtf").arg(i, 2, 10, QLatin1Char('0')), rtf("x"));
