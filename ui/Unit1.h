@@ -9,6 +9,7 @@
 //   Unit1_aids.cpp      fill-in markers and the other composition aids
 //   Unit1_phrases.cpp   phrase lists
 //   Unit1_agenda.cpp    the appointment panel
+//   Unit1_snippets.cpp  the numbered snippet list
 //   Unit1_export.cpp    copy as e-mail
 //   Unit1_editing.cpp   editing and formatting commands on the editor
 #include <QHash>
@@ -182,6 +183,10 @@ public:
     void EraseEditor();
     void Supprimertouselsstyles1Click();
     void combosizeChange();
+    void JvListBox1Click();
+    void InsertNumeroExecute();
+    void AjouteNumeroExecute();
+    QString SnippetPath(int n) const;
 
     // --- Phrase lists -------------------------------------------------------
     void ListeExit(TJvComboBox *Sender);
@@ -221,6 +226,7 @@ private:
     void buildMenus();
     void connectEditingCommands();
     void connectPhraseLists();
+    void connectSnippets();
     void updateEditingCommands();
     void updateFormatMarks();
     QAction *command(const char *name, const QString &category, const QString &caption,
