@@ -23,7 +23,8 @@
 
 namespace {
 
-QByteArray rtf(const QByteArray &body)
+// A message with a colour table and a symbol font for bullets.
+QByteArray richRtf(const QByteArray &body)
 {
     return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Tahoma;}{\\f1\\fnil\\fcharset2 Symbol;}}{\\colortbl ;\\red255\\green0\\blue0;}"
            "\\f0\\fs20 " + body + "\\par}";
@@ -34,18 +35,6 @@ const char *const kFiles[][2] = {
     {"a.rtf", "Alpha"}, {"b.rtf", "Bravo\\par deux"}, {"c.rtf", "Charlie"},
     {"d.rtf", "Delta"}, {"e.rtf", "Echo"},            {"f.rtf", "Foxtrot"},
 };
-
-void clickFile(TForm1 *w, const QString &name)
-{
-    TJvFileListBox *list = w->JvFileListBox1;
-    for (int i = 0; i < list->Count(); ++i) {
-        if (list->ItemText(i) == name) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no file %1").arg(name)));
-}
 
 QPoint rowCentre(TForm1 *w, int row)
 {
@@ -59,13 +48,6 @@ QList<int> markedFiles(TForm1 *w)
         if (w->JvFileListBox1->Selected(i))
             marked << i;
     return marked;
-}
-
-QString diskText(const QString &path)
-{
-    TRichEdit editor;
-    editor.LoadFromFile(path);
-    return editor.Text();
 }
 
 // A bulleted, centred paragraph as the editor writes it.
@@ -97,8 +79,8 @@ private Q_SLOTS:
 void TestSnippets::copyAndAppend()
 {
     TRichEdit message, scratch, copy;
-    message.LoadFromStream(rtf(kCentredBullet + "Puce centr\\'e9e\\par\\pard Suite"));
-    scratch.LoadFromStream(rtf("{\\b\\cf1 Extrait} rouge"));
+    message.LoadFromStream(richRtf(kCentredBullet + "Puce centr\\'e9e\\par\\pard Suite"));
+    scratch.LoadFromStream(richRtf("{\\b\\cf1 Extrait} rouge"));
     QCOMPARE(scratch.SelStart(), 0);
     AppendRTF(message, scratch);
     QCOMPARE(scratch.Text(), QStringLiteral("Puce centrée\r\nSuite\r\nExtrait rouge"));
@@ -239,7 +221,7 @@ void TestSnippets::numbers()
     QFETCH(QStringList, steps);
     FormFixture f;
     for (const auto &file : kFiles)
-        f.message(QString::fromLatin1(file[0]), rtf(file[1]));
+        f.message(QString::fromLatin1(file[0]), richRtf(file[1]));
     TForm1 *w = f.start();
     QCOMPARE(markedFiles(w), QList<int>{0}); // the first file is selected at start
     const QString dir = f.app.messageDir() + QLatin1Char('/');
@@ -300,8 +282,8 @@ void TestSnippets::numbers()
 void TestSnippets::appendKeepsBothFormatsInsertTakesTheCaretS()
 {
     FormFixture f;
-    f.message(QStringLiteral("a.rtf"), rtf(kCentredBullet + "Puce\\par\\pard {\\i Fin}"));
-    f.message(QStringLiteral("b.rtf"), rtf("{\\b\\cf1 Rouge}"));
+    f.message(QStringLiteral("a.rtf"), richRtf(kCentredBullet + "Puce\\par\\pard {\\i Fin}"));
+    f.message(QStringLiteral("b.rtf"), richRtf("{\\b\\cf1 Rouge}"));
     TForm1 *w = f.start();
     clickFile(w, QStringLiteral("a.rtf"));
     QTest::mouseClick(w->JvListBox1->viewport(), Qt::LeftButton, {}, rowCentre(w, 1));
@@ -337,8 +319,8 @@ void TestSnippets::appendKeepsBothFormatsInsertTakesTheCaretS()
 void TestSnippets::keysMenuAndHelp()
 {
     FormFixture f;
-    f.message(QStringLiteral("a.rtf"), rtf("Alpha"));
-    f.message(QStringLiteral("b.rtf"), rtf("Bravo"));
+    f.message(QStringLiteral("a.rtf"), richRtf("Alpha"));
+    f.message(QStringLiteral("b.rtf"), richRtf("Bravo"));
     TForm1 *w = f.start();
     clickFile(w, QStringLiteral("a.rtf"));
     w->RTF->SetSelStart(INT_MAX);
@@ -400,7 +382,7 @@ void TestSnippets::numbersStandBesideTheirFiles()
         QVERIFY(TApplication::ApplyStyle(QStringLiteral("Amethyst Kamri")));
     FormFixture f;
     for (int i = 0; i < 40; ++i)
-        f.message(QStringLiteral("message %1.rtf").arg(i, 2, 10, QLatin1Char('0')), rtf("x"));
+        f.message(QStringLiteral("message %1.rtf").arg(i, 2, 10, QLatin1Char('0')), richRtf("x"));
     TForm1 *w = f.start();
     QCOMPARE(w->JvListBox1->count(), 40);
     TJvFileListBox *files = w->JvFileListBox1;
