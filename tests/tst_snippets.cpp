@@ -272,6 +272,9 @@ void TestSnippets::numbers()
     for (const ScriptedDialogs::Message &m : f.dialogs.messages)
         shown << (m.type == TMsgDlgType::mtError ? QStringLiteral("error") : m.text);
     QCOMPARE(shown, boxes);
+    // A message of no file is given a name before it is saved: after "new",
+    // the append offers the save dialog (cancelled here) and writes nothing.
+    QCOMPARE(f.dialogs.saves.size(), steps.contains(QStringLiteral("new")) && steps.contains(QStringLiteral("append")) ? 1 : 0);
     // Nothing is ever written beside the six messages.
     QVERIFY(QDir(dir).entryList(QDir::Files).size() <= 6);
 }
