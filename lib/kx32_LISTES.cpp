@@ -30,6 +30,7 @@ bool DeleteListItem(const QString &text, QListWidget *list)
 
 bool AddToJvCombo(TJvComboBox *combo, QString text, bool upper, bool announce)
 {
+    int added = -1;
     try {
         if (!text.isEmpty())
             combo->SetText(text);
@@ -46,10 +47,14 @@ bool AddToJvCombo(TJvComboBox *combo, QString text, bool upper, bool announce)
                 return false;
         }
         combo->AddItem(text);
+        added = combo->ItemCount() - 1;
         if (announce)
             MsgInfo(QStringLiteral("\"%1\" ajouté à la liste").arg(text));
         return true;
     } catch (const std::exception &e) {
+        // A failure leaves the list as it was.
+        if (added >= 0 && added < combo->ItemCount())
+            combo->DeleteItem(added);
         ShowMessage(QStringLiteral("ERR:AddToJvCombo =>") + ExceptionMessage(e));
         return false;
     }

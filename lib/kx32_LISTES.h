@@ -19,6 +19,6 @@ bool DeleteListItem(const QString &text, QListWidget *list);
 // the added text has "a" to "z" in capitals (the edit line keeps its text).
 // With announce, an added text is shown in an information box
 // "\"<text>\" ajouté à la liste". True when the text was added. A failure
-// shows "ERR:AddToJvCombo =>" + its message in the plain message box and
-// gives false.
+// shows "ERR:AddToJvCombo =>" + its message in the plain message box, leaves
+// the list as it was and gives false.
 bool AddToJvCombo(TJvComboBox *combo, QString text, bool upper, bool announce);

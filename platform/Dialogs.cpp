@@ -84,6 +84,16 @@ int captionWidth(const QWidget *w, const QString &caption)
     const int limit = screen ? screen->availableGeometry().width() - 20 : needed;
     return qMin(needed, limit);
 }
+
+// A box of the platform with plain text, modal for the whole program.
+void prepareBox(QMessageBox &box, QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    box.setIcon(icon);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+}
 } // namespace
 
 DialogSeam &Dialogs()
@@ -111,20 +121,18 @@ QString DialogCaption(TMsgDlgType type)
 void QtDialogs::message(TMsgDlgType type, const QString &caption, const QString &text)
 {
     Centred<QMessageBox> box(QApplication::activeWindow());
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (type) {
-    case TMsgDlgType::mtWarning: box.setIcon(QMessageBox::Warning); break;
-    case TMsgDlgType::mtError: box.setIcon(QMessageBox::Critical); break;
-    case TMsgDlgType::mtInformation: box.setIcon(QMessageBox::Information); break;
-    case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); break;
-    case TMsgDlgType::mtCustom: box.setIcon(QMessageBox::NoIcon); break;
+    case TMsgDlgType::mtWarning: icon = QMessageBox::Warning; break;
+    case TMsgDlgType::mtError: icon = QMessageBox::Critical; break;
+    case TMsgDlgType::mtInformation: icon = QMessageBox::Information; break;
+    case TMsgDlgType::mtConfirmation: icon = QMessageBox::Question; break;
+    case TMsgDlgType::mtCustom: break;
     }
-    box.setWindowTitle(caption);
-    box.setText(text);
-    box.setTextFormat(Qt::PlainText);
+    prepareBox(box, icon, caption, text);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
 
@@ -174,15 +182,11 @@ bool QtDialogs::saveDialog(const SaveDialogOptions &options, QString &fileName)
 bool QtDialogs::question(const QString &caption, const QString &text)
 {
     Centred<QMessageBox> box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::Question);
-    box.setWindowTitle(caption);
-    box.setText(text);
-    box.setTextFormat(Qt::PlainText);
+    prepareBox(box, QMessageBox::Question, caption, text);
     QPushButton *yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
-    box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     return box.clickedButton() == yes;
 }

@@ -1,15 +1,18 @@
 #include "platform/NumberListBox.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QToolTip>
 
 namespace {
 
-// Rows of one height, the number centred.
+// Rows of the list's one height, the number centred.
 class NumberDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit NumberDelegate(TJvListBox *list) : QStyledItemDelegate(list), m_list(list) {}
 
     static int rowHeight(const QFontMetrics &metrics) { return metrics.height() + 2; }
 
@@ -21,8 +24,11 @@ protected:
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        return QSize(option.rect.width(), rowHeight(option.fontMetrics));
+        return QSize(option.rect.width(), m_list->RowHeight());
     }
+
+private:
+    TJvListBox *m_list;
 };
 
 const QColor kBackground(128, 128, 255);
@@ -53,11 +59,24 @@ TJvListBox::TJvListBox(QWidget *parent)
 
 int TJvListBox::RowHeight() const
 {
-    return NumberDelegate::rowHeight(fontMetrics());
+    return m_sourceRowHeight > 0 ? m_sourceRowHeight : NumberDelegate::rowHeight(fontMetrics());
+}
+
+void TJvListBox::SetRowSource(QAbstractItemView *source)
+{
+    m_rowSource = source;
+}
+
+int TJvListBox::ItemIndex() const
+{
+    const QList<QListWidgetItem *> selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.first());
 }
 
 void TJvListBox::Refill(int count)
 {
+    if (m_rowSource && m_rowSource->model() && m_rowSource->model()->rowCount() > 0)
+        m_sourceRowHeight = m_rowSource->sizeHintForRow(0);
     clear();
     QStringList numbers;
     numbers.reserve(count);
@@ -78,14 +97,17 @@ void TJvListBox::userInput(F &&handle)
 
 // Only the left button selects: a right click opens the pop-up menu on the
 // row already selected, and a press beside the rows changes nothing.
-// Dragging does not move the selection.
+// Dragging does not move the selection. Every left press on a row is
+// reported, also on the row already selected.
 void TJvListBox::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !indexAt(event->position().toPoint()).isValid()) {
         event->accept();
         return;
     }
-    userInput([&] { QListWidget::mousePressEvent(event); });
+    QListWidget::mousePressEvent(event);
+    if (!selectedItems().isEmpty())
+        emit OnClick();
 }
 
 void TJvListBox::mouseMoveEvent(QMouseEvent *event)
@@ -109,4 +131,20 @@ void TJvListBox::mouseDoubleClickEvent(QMouseEvent *event)
 void TJvListBox::keyPressEvent(QKeyEvent *event)
 {
     userInput([&] { QListWidget::keyPressEvent(event); });
+}
+
+// The tooltip is the list's own, shown as plain text whatever it holds (it
+// may be the text of any message), its lines kept.
+bool TJvListBox::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QListWidget::viewportEvent(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    QString text = toolTip();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.trimmed().isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), viewport());
+    return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The narrow column of numbers beside the file list: row n shows "n" and
 // stands for item n of the file list. White numbers centred on a blue
-// background, rows of one fixed height, its own scroll bar.
+// background, rows of one fixed height, its own scroll bar. Its tooltip is
+// shown as plain text.
 #include <QListWidget>
+#include <QPointer>
 
 class TJvListBox : public QListWidget {
     Q_OBJECT
@@ -12,11 +14,21 @@ public:
     // Replaces the rows by "0" .. "count-1" with no row selected or current.
     void Refill(int count);
 
-    // The height of every row, from the list's font.
+    // The height of every row: that of the row source's rows when it has
+    // any (taken at each refill), otherwise from the list's font.
     int RowHeight() const;
+    // The list whose rows this one's stand beside, row for row.
+    void SetRowSource(QAbstractItemView *source);
+
+    // The selected row, -1 when there is none.
+    int ItemIndex() const;
+
+    // A number kept for the list's owner; 0 at start.
+    int Tag = 0;
 
 signals:
-    // The user selected another row with the left mouse button or the keyboard.
+    // The user clicked a row with the left mouse button (also the row
+    // already selected), or moved the selection with the keyboard.
     void OnClick();
     // The user double-clicked a row, after it was selected (with OnClick
     // when it was not selected before).
@@ -27,8 +39,12 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     template <typename F>
     void userInput(F &&handle);
+
+    QPointer<QAbstractItemView> m_rowSource;
+    int m_sourceRowHeight = 0; // 0: none taken yet
 };

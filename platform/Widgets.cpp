@@ -79,48 +79,26 @@ void TJvLED::paintEvent(QPaintEvent *)
     p.drawEllipse(r);
 }
 
-TJvgDigits::TJvgDigits(QWidget *parent)
-    : QLCDNumber(parent)
+TFramedLabel::TFramedLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
 {
-    setSegmentStyle(QLCDNumber::Flat);
-    setFrameShape(QFrame::NoFrame);
-    setDigitCount(5);
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral(
-        "TJvgDigits { color: navy; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgb(128,128,255), stop:1 white); }"));
-    refresh();
+    setAlignment(Qt::AlignCenter);
 }
 
-void TJvgDigits::SetValue(int value)
+void TFramedLabel::paintEvent(QPaintEvent *)
 {
-    if (value == m_value)
-        return;
-    m_value = value;
-    refresh();
-}
-
-void TJvgDigits::SetColonPosition(int position)
-{
-    if (position == m_colon)
-        return;
-    m_colon = position;
-    refresh();
-}
-
-QString TJvgDigits::DisplayText() const
-{
-    QString digits = QString::number(m_value);
-    if (m_colon >= 1 && digits.size() >= m_colon)
-        digits.insert(m_colon - 1, QLatin1Char(':'));
-    return digits;
-}
-
-void TJvgDigits::refresh()
-{
-    const QString text = DisplayText();
-    setDigitCount(qMax(1, int(text.size())));
-    display(text);
-    update();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(0.5, 0.5, width() - Shadow - 1, height() - Shadow - 1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 90));
+    p.drawRoundedRect(frame.translated(Shadow, Shadow), Radius, Radius);
+    p.setBrush(Qt::white);
+    p.setPen(QPen(QColor(0, 0, 255), 1));
+    p.drawRoundedRect(frame, Radius, Radius);
+    p.setPen(QColor(0, 0, 128));
+    p.setFont(font());
+    p.drawText(frame, alignment(), text());
 }
 
 TColumnListBox::TColumnListBox(int columns, QWidget *parent)
@@ -268,6 +246,33 @@ QIcon ClipboardIcon()
     p.setPen(QPen(QColor(0x8E, 0x5B, 0xC7), 1.5));
     for (int y : {13, 17, 21})
         p.drawLine(QPointF(11, y), QPointF(21, y));
+    p.end();
+    return QIcon(pm);
+}
+
+QIcon ListCommandIcon(const QString &glyph)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (glyph == QLatin1String("insert")) {
+        p.setPen(QPen(QColor(0x3A, 0x18, 0x58), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(5.5, 1.5, 9, 13));
+        p.setPen(QPen(QColor(0x8E, 0x5B, 0xC7), 1));
+        for (int y : {4, 6, 12})
+            p.drawLine(QPointF(8, y + 0.5), QPointF(13, y + 0.5));
+        // An arrow bringing a line into the page.
+        p.setPen(QPen(QColor(0x2E, 0x8B, 0x3A), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(1.5, 9), QPointF(10, 9));
+        p.drawLine(QPointF(7.5, 6.5), QPointF(10, 9));
+        p.drawLine(QPointF(7.5, 11.5), QPointF(10, 9));
+    } else {
+        p.setPen(QPen(QColor(0xC0, 0x28, 0x28), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+    }
     p.end();
     return QIcon(pm);
 }

@@ -1,13 +1,14 @@
 #pragma once
-// Small widgets of the window: the caption panel, the indicator lamp and the
-// seven-segment time display.
+// Small widgets of the window: the caption panel, the indicator lamp, the
+// framed label and the lists and buttons of a particular look.
 #include <QFrame>
 #include <QListWidget>
 #include <QPushButton>
-#include <QLCDNumber>
+#include <QLabel>
 #include <QWidget>
 
-class QLabel;
+#include "platform/Digits.h" // TJvgDigits, the seven-segment display
+
 class QToolButton;
 class QVBoxLayout;
 
@@ -43,23 +44,17 @@ private:
     bool m_on = false;
 };
 
-// A seven-segment display of a whole number with a colon before the digit at
-// the colon position (counted from 1), drawn only when the number is long
-// enough to have that digit.
-class TJvgDigits : public QLCDNumber {
+// A label in a rounded blue frame (radius 3) that casts a shadow 3 pixels to
+// the right and below; the text is centred in the frame.
+class TFramedLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit TJvgDigits(QWidget *parent = nullptr);
-    int Value() const { return m_value; }
-    void SetValue(int value);
-    int ColonPosition() const { return m_colon; }
-    void SetColonPosition(int position);
-    QString DisplayText() const;
+    explicit TFramedLabel(const QString &text, QWidget *parent = nullptr);
+    static constexpr int Shadow = 3;
+    static constexpr int Radius = 3;
 
-private:
-    void refresh();
-    int m_value = 0;
-    int m_colon = 3;
+protected:
+    void paintEvent(QPaintEvent *) override;
 };
 
 // A list shown in a fixed number of visible columns: entries fill the first
@@ -101,3 +96,7 @@ QIcon ClipboardIcon();
 // Icons of the formatting commands: "bold", "italic", "underline",
 // "strike", "bullets", "left", "center", "right".
 QIcon FormatIcon(const QString &glyph);
+
+// Icons of the phrase-list commands, 16 x 16: "insert" (a line going into a
+// page) and "delete" (a cross).
+QIcon ListCommandIcon(const QString &glyph);

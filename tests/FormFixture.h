@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileListBox.h"
+#include "platform/RichEdit.h"
 #include "ui/Unit1.h"
 
 #include <memory>
@@ -39,3 +41,31 @@ struct FormFixture {
             form->close();
     }
 };
+
+// A message of one paragraph in the form the program's templates have.
+inline QByteArray rtf(const QByteArray &body)
+{
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs20 " + body + "\\par}";
+}
+
+// Clicks the file list's item with the given text, as a user would.
+inline void clickFile(TForm1 *w, const QString &name, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    TJvFileListBox *list = w->JvFileListBox1;
+    for (int i = 0; i < list->Count(); ++i) {
+        if (list->ItemText(i) == name) {
+            const QRect r = list->visualItemRect(list->item(i));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, r.center());
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no file %1").arg(name)));
+}
+
+// The plain text of a message file as the editor reads it.
+inline QString diskText(const QString &path)
+{
+    TRichEdit editor;
+    editor.LoadFromFile(path);
+    return editor.Text();
+}

@@ -428,9 +428,11 @@ void ComboTest::addToJvComboFailure()
     };
     TJvComboBox combo;
     combo.SetText(QStringLiteral("Merci"));
+    combo.SetItems({QStringLiteral("Bonjour,")});
     QVERIFY(!AddToJvCombo(&combo, QString(), false, true));
     QCOMPARE(dialogs.texts().last(), QStringLiteral("ERR:AddToJvCombo =>panne"));
     QCOMPARE(dialogs.messages.last().type, TMsgDlgType::mtCustom);
+    QCOMPARE(combo.Items(), QStringList{QStringLiteral("Bonjour,")}); // left as it was
 }
 
 void ComboTest::deleteListItem_data()

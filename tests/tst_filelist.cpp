@@ -4,7 +4,9 @@
 #include "platform/NumberListBox.h"
 #include "TestSupport.h"
 
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QSignalSpy>
 
 #include <sys/stat.h>
@@ -92,6 +94,7 @@ private slots:
     void numberListLook();
     void numberListRefill();
     void numberListClicks();
+    void numberListTooltipIsPlainText();
 
 private:
     QString m_cwd;
@@ -451,12 +454,16 @@ void FileListTest::numberListClicks()
 
     QTest::mouseClick(numbers.viewport(), Qt::LeftButton, {}, rowCentre(2));
     QCOMPARE(numbers.currentRow(), 2);
+    QCOMPARE(numbers.ItemIndex(), 2);
     QCOMPARE(clicks.count(), 1);
+    // A click on the row already selected is reported too (it previews again).
+    QTest::mouseClick(numbers.viewport(), Qt::LeftButton, {}, rowCentre(2));
+    QCOMPARE(clicks.count(), 2);
     QTest::mouseClick(numbers.viewport(), Qt::RightButton, {}, rowCentre(3));
     QCOMPARE(numbers.selectedItems(), QList<QListWidgetItem *>{numbers.item(2)});
     QTest::keyClick(&numbers, Qt::Key_Down);
     QCOMPARE(numbers.selectedItems(), QList<QListWidgetItem *>{numbers.item(3)});
-    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(clicks.count(), 3);
 
     // A double click selects first, then reports the double click.
     QStringList order;
@@ -465,6 +472,25 @@ void FileListTest::numberListClicks()
     QTest::mouseDClick(numbers.viewport(), Qt::LeftButton, {}, rowCentre(1));
     QCOMPARE(numbers.selectedItems(), QList<QListWidgetItem *>{numbers.item(1)});
     QCOMPARE(order, (QStringList{"click", "dblclick"}));
+}
+
+// The tooltip holds the text of a message: markup in it is shown as typed,
+// and its lines stay lines.
+void FileListTest::numberListTooltipIsPlainText()
+{
+    TJvListBox numbers;
+    numbers.resize(40, 200);
+    numbers.Refill(2);
+    numbers.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&numbers));
+    numbers.setToolTip(QStringLiteral("<b>Cher</b> client\r\nA & B"));
+    const QPoint at(10, 5);
+    QHelpEvent help(QEvent::ToolTip, at, numbers.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(numbers.viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(QStringLiteral("&lt;b&gt;Cher&lt;/b&gt; client<br>")), qPrintable(QToolTip::text()));
+    QVERIFY2(QToolTip::text().contains(QStringLiteral("A &amp; B")), qPrintable(QToolTip::text()));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(FileListTest)

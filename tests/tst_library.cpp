@@ -30,32 +30,6 @@ public Q_SLOTS:
     void open(const QUrl &url) { urls.append(url); }
 };
 
-QByteArray rtf(const QByteArray &body)
-{
-    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs20 " + body + "\\par}";
-}
-
-// Clicks the file list's item with the given text, as a user would.
-void clickFile(TForm1 *w, const QString &name, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    TJvFileListBox *list = w->JvFileListBox1;
-    for (int i = 0; i < list->Count(); ++i) {
-        if (list->ItemText(i) == name) {
-            const QRect r = list->visualItemRect(list->item(i));
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, r.center());
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no file %1").arg(name)));
-}
-
-QString diskText(const QString &path)
-{
-    TRichEdit editor;
-    editor.LoadFromFile(path);
-    return editor.Text();
-}
-
 } // namespace
 
 class TestLibrary : public QObject {

@@ -308,18 +308,23 @@ void TestMenu::menuItemsShowIcons()
 {
     FormFixture f;
     TForm1 *w = f.start(false);
-    // Every item of every menu has an icon, but check items, which show
+    // Every command that stands in a menu or on the tool bar has an icon,
+    // and so has every item of the menus but the check items, which show
     // their mark, and the descriptions of the markers.
-    QList<QMenu *> menus = {w->Popup_files, w->PopupRTF, w->Popup_Numeros, w->PopupCombo, w->Popup_LISTE,
-                            w->MenuFichier, w->MenuAfficher, w->MenuAide};
-    for (QMenu *menu : menus)
-        for (QAction *a : menu->actions()) {
-            if (a->isSeparator() || a->isCheckable())
-                continue;
-            QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
-        }
-    for (QAction *a : w->JvToolBar1->actions())
-        QVERIFY(a->isSeparator() || qobject_cast<QWidgetAction *>(a) || !a->icon().isNull());
+    QList<QAction *> shown;
+    for (QMenu *menu : {w->Popup_files, w->PopupRTF, w->Popup_Numeros, w->PopupCombo, w->Popup_LISTE,
+                        w->MenuFichier, w->MenuAfficher, w->MenuOptions, w->MenuAide})
+        shown << menu->actions();
+    shown << w->JvToolBar1->actions();
+    for (QAction *a : std::as_const(w->ActionList1))
+        if ((shown.contains(a) && !a->isCheckable()) || w->JvToolBar1->actions().contains(a))
+            QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
+    for (QAction *a : {w->mnu_Erase, w->Quitter1, w->Rafraichir1, w->Supprimer1, w->Enregistrerlemessagesous2,
+                       w->Explorer, w->Effacer1, w->Enregistrer1, w->Supprimertouselsstyles1,
+                       w->InsrerunemarquedInsertion1, w->Insrerunboitedesaisie1,
+                       w->Insreruenbotedesaisieavecvaleurpardfaut1, w->Insrer1, w->Supprimer2, w->Supprimer3,
+                       w->Purger1, w->Restaurer1, w->rier1, w->Pourinsreruntexte1})
+        QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
 }
 
 int main(int argc, char **argv)

@@ -20,30 +20,10 @@
 
 namespace {
 
-QByteArray rtf(const QByteArray &body)
+// The text of a message file, or "<absent>".
+QString fileText(const QString &path)
 {
-    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs20 " + body + "\\par}";
-}
-
-QString diskText(const QString &path)
-{
-    if (!QFileInfo::exists(path))
-        return QStringLiteral("<absent>");
-    TRichEdit editor;
-    editor.LoadFromFile(path);
-    return editor.Text();
-}
-
-void clickFile(TForm1 *w, const QString &name)
-{
-    TJvFileListBox *list = w->JvFileListBox1;
-    for (int i = 0; i < list->Count(); ++i) {
-        if (list->ItemText(i) == name) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no file %1").arg(name)));
+    return QFileInfo::exists(path) ? diskText(path) : QStringLiteral("<absent>");
 }
 
 // Bytes of a small PNG image: NUL bytes, no byte-order mark.
@@ -153,7 +133,7 @@ void TestSaveSafety::saveRule()
     QStringList files;
     for (const QString &name : filesIn(f.app.messageDir())) {
         const QByteArray bytes = f.app.read(QStringLiteral("RTF/") + name);
-        files << name + QLatin1Char('=') + (bytes == kImage ? QStringLiteral("<image>") : diskText(dir + name));
+        files << name + QLatin1Char('=') + (bytes == kImage ? QStringLiteral("<image>") : fileText(dir + name));
     }
     files.sort();
     expectedFiles.sort();

@@ -45,6 +45,8 @@ TForm1::TForm1(QWidget *parent)
     buildMenus();
     assignImages();
     connectEditingCommands();
+    connectPhraseLists();
+    connectSnippets();
     // Mini mode narrows the window to little more than the file panel, below
     // what the layouts would otherwise allow.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);

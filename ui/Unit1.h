@@ -7,6 +7,9 @@
 //   Unit1_settings.cpp  settings load and save
 //   Unit1_library.cpp   message folder, opening, saving, recent list
 //   Unit1_aids.cpp      fill-in markers and the other composition aids
+//   Unit1_phrases.cpp   phrase lists
+//   Unit1_agenda.cpp    the appointment panel
+//   Unit1_snippets.cpp  the numbered snippet list
 //   Unit1_export.cpp    copy as e-mail
 //   Unit1_editing.cpp   editing and formatting commands on the editor
 //   Unit1_images.cpp    the icons of commands and menu items
@@ -17,9 +20,9 @@
 #include <functional>
 
 #include "lib/TextFile.h"
+#include "platform/MonthCalendar.h"
 
 class QAction;
-class QCalendarWidget;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -75,7 +78,7 @@ public:
     TJvLED *JvLED1 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
     TCaptionPanel *panel_cal = nullptr;
-    QCalendarWidget *JvMonthCalendar1 = nullptr;
+    TJvMonthCalendar *JvMonthCalendar1 = nullptr;
     TCaptionPanel *JvCaptionPanel1 = nullptr;
     TJvComboBox *HEURES = nullptr;
     TJvComboBox *MINUTES = nullptr;
@@ -181,6 +184,26 @@ public:
     void EraseEditor();
     void Supprimertouselsstyles1Click();
     void combosizeChange();
+    void JvListBox1Click();
+    void InsertNumeroExecute();
+    void AjouteNumeroExecute();
+    QString SnippetPath(int n) const;
+
+    // --- Phrase lists -------------------------------------------------------
+    void ListeExit(TJvComboBox *Sender);
+    void ListeDblClick();
+    void Insrer1Click();
+    void Supprimer2Click();
+    // The phrase list that has the window's focus, or nullptr.
+    TJvComboBox *FocusedPhraseList() const;
+    // The focused phrase list or font-size box, or nullptr.
+    TJvComboBox *FocusedJvCombo() const;
+    // --- Appointment panel --------------------------------------------------
+    void RVExecute();
+    void RVSuivantExecute();
+    void AfficheDigits();
+    void HEURESCValidate();
+    void JvMonthCalendar1Click();
 
     // --- Export -------------------------------------------------------------
     void BTN_COPYExecute();
@@ -198,11 +221,14 @@ private:
     void buildFilePanel();
     void buildEditorArea();
     void buildAgenda();
+    void connectAgenda();
     void buildPhraseLists();
     void buildCommands();
     void buildMenus();
     void assignImages();
     void connectEditingCommands();
+    void connectPhraseLists();
+    void connectSnippets();
     void updateEditingCommands();
     void updateFormatMarks();
     QAction *command(const char *name, const QString &category, const QString &caption,

@@ -4,7 +4,9 @@
 
 #include "lib/kx32_ini.h"
 #include "platform/Application.h"
+#include "platform/Digits.h"
 #include "platform/FileListBox.h"
+#include "platform/MonthCalendar.h"
 #include "platform/NumberListBox.h"
 #include "platform/RichEdit.h"
 #include "platform/SimpleCombo.h"
@@ -14,7 +16,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,12 +245,9 @@ void TForm1::buildAgenda()
     panel_cal->setFixedWidth(263);
     auto *layout = tight(new QVBoxLayout(panel_cal->Body()));
 
-    JvMonthCalendar1 = new QCalendarWidget(panel_cal->Body());
+    JvMonthCalendar1 = new TJvMonthCalendar(panel_cal->Body());
     JvMonthCalendar1->setObjectName(QStringLiteral("JvMonthCalendar1"));
-    JvMonthCalendar1->setFirstDayOfWeek(Qt::Monday);
-    JvMonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    JvMonthCalendar1->setGridVisible(false);
-    JvMonthCalendar1->setSelectedDate(QDate(2020, 5, 5));
+    JvMonthCalendar1->SetDateTime(QDateTime(QDate(2020, 5, 5), QTime(11, 29, 55)));
     layout->addWidget(JvMonthCalendar1, 1);
 
     JvCaptionPanel1 = new TCaptionPanel(QStringLiteral("Heure du Rendez-vous"), false, panel_cal->Body());
@@ -277,17 +275,13 @@ void TForm1::buildAgenda()
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(4, 2, 4, 2);
     rightLayout->setSpacing(2);
-    const QString labelStyle = QStringLiteral(
-        "QLabel { color: navy; border: 1px solid #3050C0; border-radius: 3px; background: white; }");
-    lbl_jour = new QLabel(QStringLiteral("..."), right);
+    lbl_jour = new TFramedLabel(QStringLiteral("..."), right);
     lbl_jour->setObjectName(QStringLiteral("lbl_jour"));
-    lbl_jour2 = new QLabel(QStringLiteral("..."), right);
+    lbl_jour2 = new TFramedLabel(QStringLiteral("..."), right);
     lbl_jour2->setObjectName(QStringLiteral("lbl_jour2"));
     for (QLabel *l : {lbl_jour, lbl_jour2}) {
         l->setFixedHeight(22);
-        l->setAlignment(Qt::AlignCenter);
         l->setFont(tahomaPixels(16, true));
-        l->setStyleSheet(labelStyle);
         rightLayout->addWidget(l);
     }
     JvgDigits1 = new TJvgDigits(right);
@@ -295,7 +289,7 @@ void TForm1::buildAgenda()
     JvgDigits1->setFixedSize(126, 59);
     JvgDigits1->SetColonPosition(3);
     JvgDigits1->SetValue(1840);
-    rightLayout->addWidget(JvgDigits1);
+    rightLayout->addWidget(JvgDigits1, 0, Qt::AlignHCenter);
     rightLayout->addStretch(1);
     Button1 = new QPushButton(RV->text(), right);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -310,6 +304,7 @@ void TForm1::buildAgenda()
     connect(Button3, &QPushButton::clicked, RVSuivant, &QAction::trigger);
     slot->addWidget(right, 1);
     layout->addWidget(JvCaptionPanel1);
+    connectAgenda();
 
     connect(panel_cal, &TCaptionPanel::ButtonClick, this, [this] { RunGuarded([this] { panel_calButtonClick(); }); });
     panel_cal->hide();
@@ -329,6 +324,7 @@ void TForm1::buildPhraseLists()
         auto *c = new TJvComboBox(TJvComboBox::csSimple, PANEL_LISTES);
         c->setObjectName(QStringLiteral("Liste%1").arg(i + 1));
         c->setFixedHeight(71);
+        c->SetItemHeight(13);
         if (i < 5)
             c->setFixedWidth(132);
         if (!design[i].isEmpty())

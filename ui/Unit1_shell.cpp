@@ -14,18 +14,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTime>
 #include <QTimer>
 
 void TForm1::FormCreate()
@@ -206,6 +203,10 @@ void TForm1::SetFilePanelWidth(int width)
 
 void TForm1::FormClose()
 {
+    // The focus does not leave a list when the window closes: a phrase typed
+    // just before is learned here, before the lists are written.
+    if (TJvComboBox *list = FocusedPhraseList())
+        ListeExit(list);
     if (RememberedWidth > width())
         resize(RememberedWidth, height());
     saveSettingsQuietlyAfterFirstFailure([this] { INI_SAVEExecute(); });
@@ -346,18 +347,4 @@ bool TForm1::pressButtonByLetter(QKeyEvent *event)
         }
     }
     return false;
-}
-
-// --- Appointment panel start-up --------------------------------------------------
-
-void TForm1::InitAgendaToNow()
-{
-    JvMonthCalendar1->setSelectedDate(QDate::currentDate());
-    const int now = QTime::currentTime().toString(QStringLiteral("HHmm")).toInt();
-    JvgDigits1->SetColonPosition(now >= 1000 ? 3 : 2);
-    JvgDigits1->SetValue(now);
-    const QDate d = JvMonthCalendar1->selectedDate();
-    const QLocale locale;
-    lbl_jour->setText(locale.toString(d, QStringLiteral("dddd")));
-    lbl_jour2->setText(locale.toString(d, QStringLiteral("d MMM")));
 }

@@ -1,0 +1,66 @@
+// Phrase lists: a phrase typed into a list is learned when the focus leaves
+// it; the lists' pop-up menu inserts the selected phrase into the message or
+// deletes it from its list.
+#include "ui/Unit1.h"
+
+#include "lib/kx32_LISTES.h"
+#include "platform/Application.h"
+#include "platform/RichEdit.h"
+#include "platform/SimpleCombo.h"
+#include "platform/Widgets.h"
+
+#include <QAction>
+
+#include <algorithm>
+
+void TForm1::connectPhraseLists()
+{
+    Insrer1->setIcon(ListCommandIcon(QStringLiteral("insert")));
+    Supprimer2->setIcon(ListCommandIcon(QStringLiteral("delete")));
+    connect(Insrer1, &QAction::triggered, this, [this] { RunGuarded([this] { Insrer1Click(); }); });
+    connect(Supprimer2, &QAction::triggered, this, [this] { RunGuarded([this] { Supprimer2Click(); }); });
+    for (int i = 0; i < 6; ++i) {
+        TJvComboBox *list = Liste[i];
+        connect(list, &TJvComboBox::OnExit, this, [this, list] { RunGuarded([this, list] { ListeExit(list); }); });
+        if (i != 2)
+            connect(list, &TJvComboBox::OnDblClick, this, [this] { RunGuarded([this] { ListeDblClick(); }); });
+    }
+}
+
+TJvComboBox *TForm1::FocusedPhraseList() const
+{
+    TJvComboBox *combo = TJvComboBox::FromFocusWidget(focusWidget());
+    return std::find(std::begin(Liste), std::end(Liste), combo) != std::end(Liste) ? combo : nullptr;
+}
+
+TJvComboBox *TForm1::FocusedJvCombo() const
+{
+    if (TJvComboBox::FromFocusWidget(focusWidget()) == combosize)
+        return combosize;
+    return FocusedPhraseList();
+}
+
+void TForm1::ListeExit(TJvComboBox *Sender)
+{
+    AddToJvCombo(Sender, QString(), false, true);
+}
+
+void TForm1::ListeDblClick()
+{
+}
+
+void TForm1::Insrer1Click()
+{
+    TJvComboBox *combo = FocusedJvCombo();
+    if (!combo)
+        return;
+    // Raises the list-index error when no phrase is selected.
+    RTF->SetSelText(combo->SelectedItem() + QStringLiteral("\r\n\r\n"));
+}
+
+void TForm1::Supprimer2Click()
+{
+    TJvComboBox *combo = FocusedJvCombo();
+    if (combo && combo->ItemIndex() >= 0)
+        combo->DeleteItem(combo->ItemIndex());
+}
