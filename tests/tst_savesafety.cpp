@@ -172,7 +172,7 @@ void TestSaveSafety::saveAsFindsTheSameNameWithAnotherExtensionCase()
     f.dialogs.saveAnswers << dir + QStringLiteral("03 prefix");
     w->btn_saveAS->trigger();
     QCOMPARE(f.dialogs.questions.size(), 1);
-    QCOMPARE(f.dialogs.questions[0].text, QStringLiteral("03 prefix.rtf existe déjà.\nVoulez-vous le remplacer ?"));
+    QCOMPARE(f.dialogs.questions[0].text, QStringLiteral("Le fichier 03 prefix.rtf existe déjà\nVoulez-vous l'écraser ?"));
     QCOMPARE(filesIn(f.app.messageDir()), QStringList{QStringLiteral("03 prefix.rtf")});
     QCOMPARE(diskText(dir + QStringLiteral("03 prefix.rtf")), QStringLiteral("Ancien"));
 

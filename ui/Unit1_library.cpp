@@ -228,11 +228,12 @@ void TForm1::btn_saveASExecute()
     if (!Dialogs().saveDialog(options, path))
         return;
     // "Devis.RTF" typed where "Devis.rtf" exists is the same message: the
-    // user is asked before it is replaced, and that file is written.
+    // user is asked before it is replaced, in the words of the save dialog
+    // itself, and that file is written.
     const QString existing = findWithAnyExtensionCase(path);
     if (existing != path) {
         if (!Dialogs().question(DialogCaption(TMsgDlgType::mtConfirmation),
-                                QStringLiteral("%1 existe déjà.\nVoulez-vous le remplacer ?")
+                                QStringLiteral("Le fichier %1 existe déjà\nVoulez-vous l'écraser ?")
                                     .arg(QFileInfo(existing).fileName())))
             return;
         path = existing;
