@@ -24,11 +24,57 @@
 
 namespace {
 
+// Case-folded copies of names, packed in one buffer: folding thousands of
+// names one QString at a time costs an allocation and a scan of Qt's tables
+// for each. ASCII is folded here; other characters by QChar's table, a name
+// with characters beyond the BMP by QString.
+class FoldedNames {
+public:
+    explicit FoldedNames(const QStringList &names)
+    {
+        qsizetype total = 0;
+        for (const QString &name : names)
+            total += name.size();
+        m_chars.reserve(size_t(total));
+        m_spans.reserve(size_t(names.size()));
+        for (const QString &name : names) {
+            const qsizetype start = qsizetype(m_chars.size());
+            bool simple = true;
+            for (const QChar c : name) {
+                const char16_t u = c.unicode();
+                if (u < 0x80) {
+                    m_chars.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+                } else if (QChar::isSurrogate(u)) {
+                    simple = false;
+                    break;
+                } else {
+                    m_chars.push_back(char16_t(QChar::toCaseFolded(char32_t(u))));
+                }
+            }
+            if (!simple) {
+                m_chars.resize(size_t(start));
+                const QString folded = name.toCaseFolded();
+                m_chars.insert(m_chars.end(), folded.utf16(), folded.utf16() + folded.size());
+            }
+            m_spans.emplace_back(start, qsizetype(m_chars.size()) - start);
+        }
+    }
+    QStringView at(qsizetype i) const
+    {
+        const auto &[start, length] = m_spans[size_t(i)];
+        return QStringView(m_chars.data() + start, length);
+    }
+
+private:
+    std::vector<char16_t> m_chars;
+    std::vector<std::pair<qsizetype, qsizetype>> m_spans;
+};
+
 // Names sorted in the user's collation order, case ignored; names that
 // collate alike keep a fixed order. Keys are made once per name rather than
 // at every comparison: in the C locale, where Qt collates as
-// QString::compare does, case-folded copies; elsewhere the collator's sort
-// keys.
+// QString::compare does with case ignored, case-folded copies; elsewhere the
+// collator's sort keys (which in the C locale would not ignore case).
 QStringList sortedForDisplay(const QStringList &names)
 {
     QCollator collator;
@@ -37,10 +83,7 @@ QStringList sortedForDisplay(const QStringList &names)
     std::iota(order.begin(), order.end(), 0);
     const auto tieBreak = [&names](qsizetype a, qsizetype b) { return names.at(a) < names.at(b); };
     if (collator.locale().language() == QLocale::C) {
-        QStringList folded;
-        folded.reserve(names.size());
-        for (const QString &name : names)
-            folded.append(name.toCaseFolded());
+        const FoldedNames folded(names);
         std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
             const int c = folded.at(a).compare(folded.at(b));
             return c != 0 ? c < 0 : tieBreak(a, b);

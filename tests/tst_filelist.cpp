@@ -168,7 +168,7 @@ void FileListTest::orderOfALargeFolder()
     QFETCH(QLocale, locale);
     QLocale::setDefault(locale);
     const QStringList words{"réponse", "Réponse", "REPONSE", "relance", "Élan", "élan", "elan", "zèbre", "Œuvre",
-                            "_note", "2 juin", "10 juin", "devis-b", "devis b", "devis_b"};
+                            "_note", "2 juin", "10 juin", "devis-b", "devis b", "devis_b", "\U0001F600 Sourire"};
     QStringList names;
     for (const QString &a : words)
         for (const QString &b : words)
