@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -179,8 +180,9 @@ void RunStartupBench(const QString &self)
         }
     }
 
-    std::printf("\nStart to first paint (fresh process, median of %d; CPU time of the process until then):\n",
-                rounds);
+    std::printf("\nStart to first paint (fresh process, median of %d; CPU time of the process until then;"
+                " locale %s):\n",
+                rounds, qPrintable(QLocale().name()));
     for (const Case &c : cases)
         std::printf("%-40s %9.1f ms  %9.1f ms CPU\n", c.label, median(c.ms), median(c.cpu));
     const double empty = median(cases[1].ms);
