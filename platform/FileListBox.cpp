@@ -35,28 +35,35 @@ public:
         qsizetype total = 0;
         for (const QString &name : names)
             total += name.size();
-        m_chars.reserve(size_t(total));
+        m_chars.resize(size_t(total));
         m_spans.reserve(size_t(names.size()));
+        char16_t *out = m_chars.data();
         for (const QString &name : names) {
-            const qsizetype start = qsizetype(m_chars.size());
-            bool simple = true;
-            for (const QChar c : name) {
-                const char16_t u = c.unicode();
-                if (u < 0x80) {
-                    m_chars.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
-                } else if (QChar::isSurrogate(u)) {
-                    simple = false;
+            const qsizetype start = out - m_chars.data();
+            const char16_t *in = reinterpret_cast<const char16_t *>(name.constData());
+            const char16_t *end = in + name.size();
+            for (; in != end; ++in) {
+                const char16_t u = *in;
+                if (u < 0x80)
+                    *out++ = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+                else if (!QChar::isSurrogate(u))
+                    *out++ = char16_t(QChar::toCaseFolded(char32_t(u)));
+                else
                     break;
-                } else {
-                    m_chars.push_back(char16_t(QChar::toCaseFolded(char32_t(u))));
-                }
             }
-            if (!simple) {
-                m_chars.resize(size_t(start));
+            if (in != end) {
+                // Characters beyond the BMP: QString folds the name.
                 const QString folded = name.toCaseFolded();
-                m_chars.insert(m_chars.end(), folded.utf16(), folded.utf16() + folded.size());
+                const auto *from = reinterpret_cast<const char16_t *>(folded.constData());
+                const qsizetype grow = folded.size() - name.size();
+                if (grow > 0) {
+                    const qsizetype used = (out - m_chars.data());
+                    m_chars.resize(m_chars.size() + size_t(grow));
+                    out = m_chars.data() + used;
+                }
+                out = std::copy(from, from + folded.size(), m_chars.data() + start);
             }
-            m_spans.emplace_back(start, qsizetype(m_chars.size()) - start);
+            m_spans.emplace_back(start, (out - m_chars.data()) - start);
         }
     }
     QStringView at(qsizetype i) const
