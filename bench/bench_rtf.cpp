@@ -1,7 +1,9 @@
 // Times the RTF reader and writer on a generated ~2 MB formatted message,
 // next to Qt's own HTML import and export of the same content, the unrtf
 // converter on the same file (when installed), and the peak memory of
-// causelin-export --text on it.
+// causelin-export --text on it; then the start-up figures (bench_startup.cpp).
+// "--startup" prints the start-up figures alone.
+#include "bench_startup.h"
 #include "platform/RichEdit.h"
 #include "platform/RtfCodec.h"
 
@@ -129,7 +131,13 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (IsStartupChild(argc, argv))
+        return RunStartupChild(argc, argv);
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--startup") == 0) {
+        RunStartupBench(QCoreApplication::applicationFilePath());
+        return 0;
+    }
 
     QTextDocument source;
     generate(source, 2 * 1024 * 1024);
@@ -197,5 +205,6 @@ int main(int argc, char *argv[])
     } else {
         std::printf("causelin-export --text: could not run %s\n", qPrintable(exporter));
     }
+    RunStartupBench(QCoreApplication::applicationFilePath());
     return 0;
 }

@@ -5,36 +5,187 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <numeric>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Names of the message files directly in a folder, in display order.
-QStringList messageFileNames(const QString &dir)
-{
-    // Hidden files, broken links, sockets, pipes and devices stay out; links
-    // to files are listed, and so are names that are not valid UTF-8.
-    QStringList names;
-    const QStringList entries = FileNamesIn(dir);
-    for (const QString &name : entries) {
-        if (name.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive) && !name.startsWith(QLatin1Char('.')))
-            names.append(name);
+// Case-folded copies of names, packed in one buffer: folding thousands of
+// names one QString at a time costs an allocation and a scan of Qt's tables
+// for each. ASCII is folded here; other characters by QChar's table, a name
+// with characters beyond the BMP by QString.
+class FoldedNames {
+public:
+    explicit FoldedNames(const QStringList &names)
+    {
+        qsizetype total = 0;
+        for (const QString &name : names)
+            total += name.size();
+        m_chars.resize(size_t(total));
+        m_spans.reserve(size_t(names.size()));
+        char16_t *out = m_chars.data();
+        for (const QString &name : names) {
+            const qsizetype start = out - m_chars.data();
+            const char16_t *in = reinterpret_cast<const char16_t *>(name.constData());
+            const char16_t *end = in + name.size();
+            for (; in != end; ++in) {
+                const char16_t u = *in;
+                if (u < 0x80)
+                    *out++ = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+                else if (!QChar::isSurrogate(u))
+                    *out++ = char16_t(QChar::toCaseFolded(char32_t(u)));
+                else
+                    break;
+            }
+            if (in != end) {
+                // Characters beyond the BMP: QString folds the name.
+                const QString folded = name.toCaseFolded();
+                const auto *from = reinterpret_cast<const char16_t *>(folded.constData());
+                const qsizetype grow = folded.size() - name.size();
+                if (grow > 0) {
+                    const qsizetype used = (out - m_chars.data());
+                    m_chars.resize(m_chars.size() + size_t(grow));
+                    out = m_chars.data() + used;
+                }
+                out = std::copy(from, from + folded.size(), m_chars.data() + start);
+            }
+            m_spans.emplace_back(start, (out - m_chars.data()) - start);
+        }
     }
+    QStringView at(qsizetype i) const
+    {
+        const auto &[start, length] = m_spans[size_t(i)];
+        return QStringView(m_chars.data() + start, length);
+    }
+
+private:
+    std::vector<char16_t> m_chars;
+    std::vector<std::pair<qsizetype, qsizetype>> m_spans;
+};
+
+// Names sorted in the user's collation order, case ignored; names that
+// collate alike keep a fixed order. Keys are made once per name rather than
+// at every comparison: in the C locale, where Qt collates as
+// QString::compare does with case ignored, case-folded copies; elsewhere the
+// collator's sort keys (which in the C locale would not ignore case).
+QStringList sortedForDisplay(const QStringList &names)
+{
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {
-        const int order = collator.compare(a, b);
-        return order != 0 ? order < 0 : a < b;
-    });
-    return names;
+    std::vector<qsizetype> order(size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    const auto tieBreak = [&names](qsizetype a, qsizetype b) { return names.at(a) < names.at(b); };
+    if (collator.locale().language() == QLocale::C) {
+        const FoldedNames folded(names);
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            const int c = folded.at(a).compare(folded.at(b));
+            return c != 0 ? c < 0 : tieBreak(a, b);
+        });
+    } else {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(names.size()));
+        for (const QString &name : names)
+            keys.push_back(collator.sortKey(name));
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+            return c != 0 ? c < 0 : tieBreak(a, b);
+        });
+    }
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (qsizetype i : order)
+        sorted.append(names.at(i));
+    return sorted;
 }
+
+// The desktop's icon for RTF files, as a file manager shows it; the style's
+// plain file icon where the icon theme has none.
+QIcon rtfFileIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("application-rtf"),
+                            QIcon::fromTheme(QStringLiteral("x-office-document"),
+                                             QFileIconProvider().icon(QFileIconProvider::File)));
+}
+
+bool isMessageFileName(const char *name)
+{
+    const size_t length = std::strlen(name);
+    return name[0] != '.' && length >= 4 && strcasecmp(name + length - 4, ".rtf") == 0;
+}
+
+// Names of the message files directly in a folder, in display order.
+// Hidden files (names starting with ".") are left out; names that are not
+// valid UTF-8 (carried over from another system) are listed. The folder is read
+// with readdir, whose entry types spare a stat of every file: only links
+// (and entries of file systems that give no type) are looked up, so that
+// links to files are listed and broken links, folders, sockets, pipes and
+// devices are not.
+QStringList messageFileNames(const QString &dir)
+{
+    QStringList names;
+    DIR *folder = ::opendir(NativeFileName(dir).constData());
+    if (!folder)
+        return names;
+    const int folderFd = ::dirfd(folder);
+    while (const dirent *entry = ::readdir(folder)) {
+        if (!isMessageFileName(entry->d_name))
+            continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            regular = ::fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        }
+        if (regular)
+            names.append(DecodeFileName(QByteArray(entry->d_name))); // not UTF-8: Latin-1
+    }
+    ::closedir(folder);
+
+    return sortedForDisplay(names);
+}
+
+// Draws the RTF file icon before every item's text, so that the items need
+// not carry it one by one. The icon is looked up at the first paint.
+class FileIconDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!m_iconLookedUp) {
+            m_icon = rtfFileIcon();
+            m_iconLookedUp = true;
+        }
+        if (m_icon.isNull())
+            return;
+        option->icon = m_icon;
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        const QIcon::Mode mode = !(option->state & QStyle::State_Enabled) ? QIcon::Disabled
+                                 : (option->state & QStyle::State_Selected) ? QIcon::Selected
+                                                                              : QIcon::Normal;
+        option->decorationSize = m_icon.actualSize(option->decorationSize, mode);
+    }
+
+private:
+    mutable QIcon m_icon;
+    mutable bool m_iconLookedUp = false;
+};
 
 bool enterFolder(const QString &dir)
 {
@@ -50,6 +201,10 @@ TJvFileListBox::TJvFileListBox(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
     setUniformItemSizes(true);
+    setItemDelegate(new FileIconDelegate(this));
+    // Thousands of files: the first rows are laid out and shown at once,
+    // the rest in the following turns of the event loop.
+    setLayoutMode(QListView::Batched);
 }
 
 void TJvFileListBox::SetDirectory(const QString &dir)
@@ -67,12 +222,8 @@ void TJvFileListBox::SetDirectory(const QString &dir)
 void TJvFileListBox::Update()
 {
     clear();
-    if (enterFolder(m_directory)) {
-        for (const QString &name : messageFileNames(m_directory)) {
-            const QFileInfo info(m_directory + QLatin1Char('/') + name);
-            addItem(new QListWidgetItem(m_icons.icon(info), name));
-        }
-    }
+    if (enterFolder(m_directory))
+        addItems(messageFileNames(m_directory));
     selectionModel()->clearSelection();
     SetItemIndex(0);
     emit OnChange();

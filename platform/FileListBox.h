@@ -2,7 +2,6 @@
 // The list of message files: every "*.rtf" file directly in one folder,
 // sorted by name, with several items selectable and a current item (the one
 // with the focus mark) that need not be selected.
-#include <QFileIconProvider>
 #include <QListWidget>
 #include <QString>
 
@@ -76,7 +75,6 @@ private:
     void checkIndex(int index) const;
 
     QString m_directory;
-    QFileIconProvider m_icons;
     bool m_leftPressOnItem = false;
     bool m_clickReported = false; // the click that started at the last press was reported
     int m_currentAtPress = -1;

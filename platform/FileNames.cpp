@@ -2,7 +2,6 @@
 
 #include <QStringDecoder>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 QString DecodeFileName(const QByteArray &name)
@@ -38,24 +37,4 @@ bool IsFile(const QString &path)
 {
     struct stat st;
     return !path.isEmpty() && ::stat(NativeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-QStringList FileNamesIn(const QString &dir)
-{
-    QStringList names;
-    const QByteArray folder = NativeFileName(dir);
-    DIR *d = ::opendir(folder.constData());
-    if (!d)
-        return names;
-    while (const dirent *entry = ::readdir(d)) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.'))
-            continue;
-        struct stat st;
-        if (::stat((folder + '/' + name).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        names << DecodeFileName(name);
-    }
-    ::closedir(d);
-    return names;
 }

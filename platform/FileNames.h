@@ -5,7 +5,6 @@
 // as Latin-1, and found again on disk from that text.
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 // The text of a name as stored on disk: UTF-8 when valid, else Latin-1.
 QString DecodeFileName(const QByteArray &name);
@@ -17,7 +16,3 @@ QByteArray NativeFileName(const QString &path);
 
 // True when the path designates a regular file (through links).
 bool IsFile(const QString &path);
-
-// The names of the regular files (links to files included) directly in a
-// folder, hidden ones (starting with ".") left out, in no particular order.
-QStringList FileNamesIn(const QString &dir);

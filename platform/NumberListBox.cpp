@@ -50,6 +50,7 @@ TJvListBox::TJvListBox(QWidget *parent)
     setStyleSheet(QStringLiteral("TJvListBox { background-color: rgb(128, 128, 255); color: #FFFFFF; border: none; }"));
     setItemDelegate(new NumberDelegate(this));
     setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched); // as the file list beside it
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QHelpEvent>
+#include <QCollator>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QSignalSpy>
@@ -81,6 +82,8 @@ private slots:
     void listing_data();
     void listing();
     void collationOrder();
+    void orderOfALargeFolder_data();
+    void orderOfALargeFolder();
     void enteringAFolder();
     void folderThatCannotBeEntered();
     void refresh();
@@ -113,6 +116,8 @@ void FileListTest::listing_data()
         << QStringList{"m.rtf"};
     QTest::newRow("folders left out, not looked into")
         << QStringList{"dossier.rtf/", "sous/", "sous/dedans.rtf", "m.rtf"} << QStringList{"m.rtf"};
+    QTest::newRow("names alike but for case, in a fixed order") << QStringList{"b.rtf", "a.rtf", "A.rtf"}
+                                                                << QStringList{"A.rtf", "a.rtf", "b.rtf"};
     QTest::newRow("read-only listed") << QStringList{"ro:verrou.rtf", "libre.rtf"}
                                       << QStringList{"libre.rtf", "verrou.rtf"};
     QTest::newRow("links to files listed, broken links left out")
@@ -148,6 +153,41 @@ void FileListTest::collationOrder()
     TJvFileListBox list;
     list.SetDirectory(app.messageDir());
     QCOMPARE(texts(list), (QStringList{"abc.rtf", "Bravo.rtf", "eau.rtf", "Élan.rtf", "étoile.rtf", "zèbre.rtf"}));
+}
+
+// Many names sharing long prefixes, differing in case and accents only:
+// the list's order is the one the collator gives, case ignored, names that
+// collate alike in a fixed order. Run in the C locale (where Qt collates as
+// QString::compare does) and in French.
+void FileListTest::orderOfALargeFolder_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France);
+}
+
+void FileListTest::orderOfALargeFolder()
+{
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    const QStringList words{"réponse", "Réponse", "REPONSE", "relance", "Élan", "élan", "elan", "zèbre", "Œuvre",
+                            "_note", "2 juin", "10 juin", "devis-b", "devis b", "devis_b", "\U0001F600 Sourire"};
+    QStringList names;
+    for (const QString &a : words)
+        for (const QString &b : words)
+            names << a + QLatin1Char(' ') + b + QStringLiteral(".rtf");
+    TempAppDir app;
+    populate(app, QStringLiteral("RTF"), names);
+
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    TJvFileListBox list;
+    list.SetDirectory(app.messageDir());
+    QCOMPARE(texts(list), names);
 }
 
 void FileListTest::enteringAFolder()
