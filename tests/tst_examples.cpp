@@ -25,19 +25,6 @@ void installExamples(const TempAppDir &app)
         QVERIFY(QFile::copy(kExamples + QLatin1Char('/') + name, app.messageDir() + QLatin1Char('/') + name));
 }
 
-void clickFile(TForm1 *w, const QString &name)
-{
-    TJvFileListBox *list = w->JvFileListBox1;
-    for (int i = 0; i < list->Count(); ++i) {
-        if (list->ItemText(i) == name) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              list->visualItemRect(list->item(i)).center());
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no file %1").arg(name)));
-}
-
 QString line(const QString &text, const QString &containing)
 {
     for (const QString &l : text.split(QStringLiteral("\r\n")))
