@@ -151,7 +151,7 @@ QStringList messageFileNames(const QString &dir)
             regular = ::fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
         }
         if (regular)
-            names.append(DecodeFileName(QByteArray(entry->d_name))); // not UTF-8: Latin-1
+            names.append(DecodeFileName(entry->d_name, qsizetype(std::strlen(entry->d_name)))); // not UTF-8: Latin-1
     }
     ::closedir(folder);
 

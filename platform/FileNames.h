@@ -7,7 +7,7 @@
 #include <QString>
 
 // The text of a name as stored on disk: UTF-8 when valid, else Latin-1.
-QString DecodeFileName(const QByteArray &name);
+QString DecodeFileName(const char *name, qsizetype length);
 
 // The bytes of the file a path designates: its UTF-8 form when such a file
 // exists, else the Latin-1 form of its last part when that one exists, else
