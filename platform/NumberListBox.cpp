@@ -35,9 +35,50 @@ const QColor kBackground(128, 128, 255);
 
 } // namespace
 
+// Rows "0" .. "count-1", computed when shown, then any rows added by text.
+class NumberListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_numbers + int(m_extra.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+            return QVariant();
+        return text(index.row());
+    }
+    QString text(int row) const
+    {
+        return row < m_numbers ? QString::number(row) : m_extra.at(row - m_numbers);
+    }
+    void reset(int numbers)
+    {
+        beginResetModel();
+        m_numbers = qMax(0, numbers);
+        m_extra.clear();
+        endResetModel();
+    }
+    void append(const QString &text)
+    {
+        const int row = rowCount();
+        beginInsertRows(QModelIndex(), row, row);
+        m_extra.append(text);
+        endInsertRows();
+    }
+
+private:
+    int m_numbers = 0;
+    QStringList m_extra;
+};
+
 TJvListBox::TJvListBox(QWidget *parent)
-    : QListWidget(parent)
+    : QListView(parent)
+    , m_model(new NumberListModel(this))
 {
+    setModel(m_model);
     setFixedWidth(40);
     setFrameShape(QFrame::NoFrame);
     setFont(QFont(QStringLiteral("Tahoma"), 9));
@@ -70,29 +111,44 @@ void TJvListBox::SetRowSource(QAbstractItemView *source)
 
 int TJvListBox::ItemIndex() const
 {
-    const QList<QListWidgetItem *> selected = selectedItems();
-    return selected.isEmpty() ? -1 : row(selected.first());
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+int TJvListBox::count() const
+{
+    return m_model->rowCount();
+}
+
+QString TJvListBox::ItemText(int row) const
+{
+    return row >= 0 && row < count() ? m_model->text(row) : QString();
+}
+
+void TJvListBox::addItem(const QString &text)
+{
+    m_model->append(text);
+}
+
+QRect TJvListBox::RowRect(int row) const
+{
+    return visualRect(m_model->index(row, 0));
 }
 
 void TJvListBox::Refill(int count)
 {
     if (m_rowSource && m_rowSource->model() && m_rowSource->model()->rowCount() > 0)
         m_sourceRowHeight = m_rowSource->sizeHintForRow(0);
-    clear();
-    QStringList numbers;
-    numbers.reserve(count);
-    for (int n = 0; n < count; ++n)
-        numbers.append(QString::number(n));
-    addItems(numbers);
-    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    m_model->reset(count); // no row selected or current afterwards
 }
 
 template <typename F>
 void TJvListBox::userInput(F &&handle)
 {
-    const QList<QListWidgetItem *> before = selectedItems();
+    const QModelIndexList before = selectionModel()->selectedRows();
     handle();
-    if (selectedItems() != before && !selectedItems().isEmpty())
+    const QModelIndexList after = selectionModel()->selectedRows();
+    if (after != before && !after.isEmpty())
         emit OnClick();
 }
 
@@ -106,15 +162,15 @@ void TJvListBox::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QListWidget::mousePressEvent(event);
-    if (!selectedItems().isEmpty())
+    QListView::mousePressEvent(event);
+    if (selectionModel()->hasSelection())
         emit OnClick();
 }
 
 void TJvListBox::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() == Qt::NoButton)
-        QListWidget::mouseMoveEvent(event);
+        QListView::mouseMoveEvent(event);
     else
         event->accept();
 }
@@ -131,7 +187,7 @@ void TJvListBox::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TJvListBox::keyPressEvent(QKeyEvent *event)
 {
-    userInput([&] { QListWidget::keyPressEvent(event); });
+    userInput([&] { QListView::keyPressEvent(event); });
 }
 
 // The tooltip is the list's own, shown as plain text whatever it holds (it
@@ -139,7 +195,7 @@ void TJvListBox::keyPressEvent(QKeyEvent *event)
 bool TJvListBox::viewportEvent(QEvent *event)
 {
     if (event->type() != QEvent::ToolTip)
-        return QListWidget::viewportEvent(event);
+        return QListView::viewportEvent(event);
     auto *help = static_cast<QHelpEvent *>(event);
     QString text = toolTip();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));

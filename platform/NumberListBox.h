@@ -3,16 +3,26 @@
 // stands for item n of the file list. White numbers centred on a blue
 // background, rows of one fixed height, its own scroll bar. Its tooltip is
 // shown as plain text.
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 
-class TJvListBox : public QListWidget {
+class NumberListModel;
+
+class TJvListBox : public QListView {
     Q_OBJECT
 public:
     explicit TJvListBox(QWidget *parent = nullptr);
 
     // Replaces the rows by "0" .. "count-1" with no row selected or current.
+    // The numbers are not stored: a list of thousands costs nothing to fill.
     void Refill(int count);
+
+    int count() const;
+    QString ItemText(int row) const;
+    // Appends a row of any text after the others.
+    void addItem(const QString &text);
+    // Where a row stands in the viewport.
+    QRect RowRect(int row) const;
 
     // The height of every row: that of the row source's rows when it has
     // any (taken at each refill), otherwise from the list's font.
@@ -45,6 +55,7 @@ private:
     template <typename F>
     void userInput(F &&handle);
 
+    NumberListModel *m_model = nullptr;
     QPointer<QAbstractItemView> m_rowSource;
     int m_sourceRowHeight = 0; // 0: none taken yet
 };

@@ -444,11 +444,11 @@ void FileListTest::numberListLook()
 
     const int height = numbers.RowHeight();
     for (int row : {0, 9, 10, 11})
-        QCOMPARE(numbers.visualItemRect(numbers.item(row)).height(), height);
+        QCOMPARE(numbers.RowRect(row).height(), height);
     const QImage image = numbers.grab().toImage();
     QVERIFY(numbers.verticalScrollBar()->maximum() > 0); // thirty rows need their own scrolling
     qApp->setStyleSheet(QString());
-    const QRect row0 = numbers.visualItemRect(numbers.item(0));
+    const QRect row0 = numbers.RowRect(0);
     QCOMPARE(QColor(image.pixel(1, row0.center().y())), QColor(128, 128, 255));
     // The number "0" is drawn in white, centred between the row's edges.
     int left = -1, right = -1;
@@ -468,16 +468,16 @@ void FileListTest::numberListRefill()
 {
     TJvListBox numbers;
     QCOMPARE(numbers.count(), 1); // one empty row before the first fill
-    QCOMPARE(numbers.item(0)->text(), QString());
+    QCOMPARE(numbers.ItemText(0), QString());
 
     for (int count : {3, 0, 2}) {
-        numbers.setCurrentRow(numbers.count() - 1);
+        numbers.setCurrentIndex(numbers.model()->index(numbers.count() - 1, 0));
         numbers.Refill(count);
         QCOMPARE(numbers.count(), count);
         for (int n = 0; n < count; ++n)
-            QCOMPARE(numbers.item(n)->text(), QString::number(n));
-        QCOMPARE(numbers.selectedItems().size(), 0);
-        QCOMPARE(numbers.currentRow(), -1);
+            QCOMPARE(numbers.ItemText(n), QString::number(n));
+        QCOMPARE(numbers.selectionModel()->selectedRows().size(), 0);
+        QCOMPARE(numbers.currentIndex().row(), -1);
     }
 }
 
@@ -490,19 +490,19 @@ void FileListTest::numberListClicks()
     numbers.Refill(4);
     numbers.show();
     QSignalSpy clicks(&numbers, &TJvListBox::OnClick);
-    const auto rowCentre = [&](int row) { return numbers.visualItemRect(numbers.item(row)).center(); };
+    const auto rowCentre = [&](int row) { return numbers.RowRect(row).center(); };
 
     QTest::mouseClick(numbers.viewport(), Qt::LeftButton, {}, rowCentre(2));
-    QCOMPARE(numbers.currentRow(), 2);
+    QCOMPARE(numbers.currentIndex().row(), 2);
     QCOMPARE(numbers.ItemIndex(), 2);
     QCOMPARE(clicks.count(), 1);
     // A click on the row already selected is reported too (it previews again).
     QTest::mouseClick(numbers.viewport(), Qt::LeftButton, {}, rowCentre(2));
     QCOMPARE(clicks.count(), 2);
     QTest::mouseClick(numbers.viewport(), Qt::RightButton, {}, rowCentre(3));
-    QCOMPARE(numbers.selectedItems(), QList<QListWidgetItem *>{numbers.item(2)});
+    QCOMPARE(numbers.ItemIndex(), 2);
     QTest::keyClick(&numbers, Qt::Key_Down);
-    QCOMPARE(numbers.selectedItems(), QList<QListWidgetItem *>{numbers.item(3)});
+    QCOMPARE(numbers.ItemIndex(), 3);
     QCOMPARE(clicks.count(), 3);
 
     // A double click selects first, then reports the double click.
@@ -510,7 +510,7 @@ void FileListTest::numberListClicks()
     connect(&numbers, &TJvListBox::OnClick, [&order] { order << QStringLiteral("click"); });
     connect(&numbers, &TJvListBox::OnDblClick, [&order] { order << QStringLiteral("dblclick"); });
     QTest::mouseDClick(numbers.viewport(), Qt::LeftButton, {}, rowCentre(1));
-    QCOMPARE(numbers.selectedItems(), QList<QListWidgetItem *>{numbers.item(1)});
+    QCOMPARE(numbers.ItemIndex(), 1);
     QCOMPARE(order, (QStringList{"click", "dblclick"}));
 }
 

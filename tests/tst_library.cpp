@@ -389,7 +389,7 @@ void TestLibrary::folderCommands()
     QCOMPARE(w->JvFileListBox1->ItemIndex(), 0);
     QVERIFY(w->JvFileListBox1->Selected(0));
     QCOMPARE(w->RTF->Text(), QStringLiteral("B"));
-    QCOMPARE(w->JvListBox1->item(2)->text(), QStringLiteral("2"));
+    QCOMPARE(w->JvListBox1->ItemText(2), QStringLiteral("2"));
 }
 
 void TestLibrary::editorKeys()

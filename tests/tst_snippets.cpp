@@ -38,7 +38,7 @@ const char *const kFiles[][2] = {
 
 QPoint rowCentre(TForm1 *w, int row)
 {
-    return w->JvListBox1->visualItemRect(w->JvListBox1->item(row)).center();
+    return w->JvListBox1->RowRect(row).center();
 }
 
 QList<int> markedFiles(TForm1 *w)
@@ -395,7 +395,7 @@ void TestSnippets::numbersStandBesideTheirFiles()
         const QRect file = files->visualItemRect(files->item(k));
         if (file.bottom() > files->viewport()->height())
             break;
-        const QRect number = numbers->visualItemRect(numbers->item(k));
+        const QRect number = numbers->RowRect(k);
         const int fileY = files->viewport()->mapTo(w, file.center()).y();
         const int numberY = numbers->viewport()->mapTo(w, number.center()).y();
         QVERIFY2(qAbs(fileY - numberY) <= 2, qPrintable(QStringLiteral("row %1: %2 beside %3").arg(k).arg(numberY).arg(fileY)));

@@ -83,7 +83,7 @@ void TForm1::JvListBox1Click()
         const int previous = JvListBox1->Tag;
         if (previous >= 0 && previous < JvFileListBox1->Count())
             JvFileListBox1->SetSelected(previous, false);
-        const int n = StrToInt(JvListBox1->item(row)->text());
+        const int n = StrToInt(JvListBox1->ItemText(row));
         JvListBox1->Tag = n;
         if (n >= 0 && n < JvFileListBox1->Count())
             JvFileListBox1->SetSelected(n, true);
