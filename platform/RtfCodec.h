@@ -8,6 +8,10 @@ class QTextDocument;
 
 namespace Rtf {
 
+// A character format property: the Windows character set (\fcharset) of the
+// format's font when it is not ANSI, so that a save names the font as it was read.
+constexpr int kFontCharsetProperty = QTextFormat::UserProperty + 1;
+
 // True when the data starts like an RTF document ("{\rtf", after blanks or a UTF-8 byte-order mark).
 bool LooksLikeRtf(const QByteArray &data);
 

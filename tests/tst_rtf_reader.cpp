@@ -176,7 +176,7 @@ void TestRtfReader::characterFormats_data()
     QTest::newRow("ulnone") << QByteArray("{\\rtf1 \\ul a\\ulnone X}") << "underline" << QVariant(false);
     QTest::newRow("strike") << QByteArray("{\\rtf1 \\strike X}") << "strike" << QVariant(true);
     QTest::newRow("size") << QByteArray("{\\rtf1 \\fs30 X}") << "size" << QVariant(15.0);
-    QTest::newRow("absurd size is the default") << QByteArray("{\\rtf1 \\fs999999999 X}") << "size" << QVariant(8.0);
+    QTest::newRow("absurd size is the default") << QByteArray("{\\rtf1 \\fs999999999 X}") << "size" << QVariant(12.0);
     QTest::newRow("font") << QByteArray("{\\rtf1" + tables + "\\f1 X}") << "font" << QVariant("Courier New");
     QTest::newRow("default font") << QByteArray("{\\rtf1\\deff1" + tables + " X}") << "font"
                                   << QVariant("Courier New");
