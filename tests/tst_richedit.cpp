@@ -1,8 +1,10 @@
 // The editor control: plain text and positions, selection editing, search,
 // styles, default font, file and stream loading with their fallbacks and
 // errors, and the export tool that loads through the same path.
+#include "lib/HtmlExport.h"
 #include "platform/Errors.h"
 #include "platform/RichEdit.h"
+#include "ui/MessageEditors.h"
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -343,6 +345,7 @@ void TestRichEdit::exportTool_data()
     QTest::addColumn<int>("exitCode");
     QTest::newRow("text") << "--text" << dataFile("modele_richedit.rtf") << 0;
     QTest::newRow("rtf") << "--rtf" << dataFile("modele_richedit.rtf") << 0;
+    QTest::newRow("html") << "--html" << dataFile("modele_richedit.rtf") << 0;
     QTest::newRow("missing file") << "--text" << dataFile("absent.rtf") << 1;
     QTest::newRow("unknown option") << "--pdf" << dataFile("modele_richedit.rtf") << 2;
 }
@@ -360,10 +363,23 @@ void TestRichEdit::exportTool()
         QVERIFY(!p.readAllStandardError().isEmpty());
         return;
     }
+    // The tool's editor is the window's: Tahoma 8 pt by default.
     TRichEdit e;
+    SetUpMessageEditor(&e);
     e.LoadFromFile(file);
-    const QByteArray expected = option == "--text" ? e.Text().toUtf8() : e.SaveToStream();
-    QCOMPARE(p.readAllStandardOutput(), expected);
+    const QByteArray expected = option == "--text" ? e.Text().toUtf8()
+        : option == "--rtf"                        ? e.SaveToStream()
+                                                   : RichTextToHtmlLines(*e.document(), e.DefaultCharFormat())
+                                       .join(QStringLiteral("\r\n"))
+                                       .toUtf8();
+    const QByteArray out = p.readAllStandardOutput();
+    QCOMPARE(out, expected);
+    if (option == "--rtf")
+        QVERIFY(out.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Tahoma;}"));
+    if (option == "--html") { // the first span is the editor's default format
+        const QByteArray span = out.mid(out.indexOf("<SPAN"), 70);
+        QVERIFY2(span.contains("font-size: 8pt; font-family: Tahoma;"), span.constData());
+    }
 }
 
 QTEST_MAIN(TestRichEdit)
