@@ -37,6 +37,11 @@ private slots:
     void codePages_data();
     void codePages();
     void richEditTemplate();
+    void templates_data();
+    void templates();
+    void templateFormats_data();
+    void templateFormats();
+    void listLevels();
     void characterFormats_data();
     void characterFormats();
     void paragraphs_data();
@@ -92,6 +97,10 @@ void TestRtfReader::text_data()
         << "a\r\nb\r\nc\r\nfin";
     QTest::newRow("text around the document ignored") << QByteArray("  {\\rtf1 in}out") << "in";
     QTest::newRow("section break ends a paragraph") << QByteArray("{\\rtf1 a\\sect b\\par\\sect c}") << "a\r\nb\r\nc";
+    QTest::newRow("page and column breaks end a paragraph")
+        << QByteArray("{\\rtf1 a\\page b\\column c\\par\\page d}") << "a\r\nb\r\nc\r\nd";
+    QTest::newRow("escape cut by the end of the file") << QByteArray("{\\rtf1 abc\\'8") << "abc";
+    QTest::newRow("escape with one hex digit") << QByteArray("{\\rtf1 abc\\'8}") << "abc";
 }
 
 void TestRtfReader::text()
@@ -158,6 +167,101 @@ void TestRtfReader::richEditTemplate()
     QCOMPARE(formatAt(doc, montant).fontPointSize(), 8.0);
     QCOMPARE(formatAt(doc, e.FindText("Cordialement")).fontPointSize(), 12.0);
     QVERIFY(formatAt(doc, e.FindText("ancien")).fontStrikeOut());
+}
+
+namespace {
+QString fixture(const QString &name) { return QStringLiteral(CAUSELIN_TEST_DATA "/rtf/") + name; }
+} // namespace
+
+// Templates as other writers make them, read into the window's editor.
+void TestRtfReader::templates_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("LibreOffice letter") << "libreoffice_sans_taille.rtf"
+                                        << "Madame, Monsieur,\r\nVotre dossier est complet.\r\n"
+                                           "Petit texte puis normal\r\nCordialement";
+    QTest::newRow("Shift_JIS and GBK fonts") << "polices_asiatiques.rtf" << QString::fromUtf8("Tahoma 日本 et 中文.");
+    QTest::newRow("font name in the document's code page") << "police_ansicpg932.rtf" << QString::fromUtf8("日本");
+    QTest::newRow("page and column breaks") << "sauts.rtf"
+                                            << QString::fromUtf8("Fin de page\r\nDébut de page\r\n"
+                                                                 "Colonne suivante\r\nAprès le saut");
+    QTest::newRow("list levels") << "liste_niveaux.rtf" << "Premier point\r\nSous-point\r\nSecond point\r\nFin";
+}
+
+void TestRtfReader::templates()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    TRichEdit e;
+    e.SetFontName("Tahoma");
+    e.SetFontSize(8);
+    e.LoadFromFile(fixture(file));
+    QCOMPARE(e.Text(), text);
+}
+
+void TestRtfReader::templateFormats_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<bool>("bold");
+    const QString lo = "libreoffice_sans_taille.rtf";
+    // LibreOffice never writes \fs24: text that names no size is 12 pt, after \plain too.
+    QTest::newRow("no size is 12 pt") << lo << "Madame" << "Liberation Sans" << 12.0 << false;
+    QTest::newRow("bold, no size") << lo << "dossier" << "Liberation Sans" << 12.0 << true;
+    QTest::newRow("explicit size") << lo << "Petit" << "Arial" << 10.0 << false;
+    QTest::newRow("plain resets to the default font, 12 pt") << lo << "normal" << "Liberation Sans" << 12.0 << false;
+    QTest::newRow("Shift_JIS font name") << "polices_asiatiques.rtf" << QString::fromUtf8("日本")
+                                         << QString::fromUtf8("ＭＳ 明朝") << 10.0 << false;
+    QTest::newRow("GBK font name") << "polices_asiatiques.rtf" << QString::fromUtf8("中文")
+                                   << QString::fromUtf8("宋体") << 10.0 << false;
+    QTest::newRow("font name in ansicpg 932") << "police_ansicpg932.rtf" << QString::fromUtf8("日本")
+                                              << QString::fromUtf8("ＭＳ ゴシック") << 10.0 << false;
+}
+
+void TestRtfReader::templateFormats()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, word);
+    QFETCH(QString, family);
+    QFETCH(double, size);
+    QFETCH(bool, bold);
+    TRichEdit e;
+    e.SetFontName("Tahoma");
+    e.SetFontSize(8);
+    e.LoadFromFile(fixture(file));
+    const int at = e.FindText(word);
+    QVERIFY(at >= 0);
+    for (int i = at; i < at + word.size(); ++i) {
+        const QTextCharFormat f = formatAt(e.document(), i);
+        QCOMPARE(f.fontFamilies().toStringList().value(0), family);
+        QCOMPARE(f.fontPointSize(), size);
+        QCOMPARE(f.fontWeight() >= QFont::Bold, bold);
+    }
+}
+
+// A Word list's sub-level stands deeper than its level, and stays there
+// through a save and a load: the second save gives the bytes of the first.
+void TestRtfReader::listLevels()
+{
+    TRichEdit e;
+    e.LoadFromFile(fixture("liste_niveaux.rtf"));
+    const auto indents = [](const QTextDocument *doc) {
+        QList<int> out;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            out << (b.textList() ? b.textList()->format().indent() : 0);
+        return out;
+    };
+    const QList<int> expected{1, 2, 1, 0};
+    QCOMPARE(indents(e.document()), expected);
+    QCOMPARE(e.document()->findBlockByNumber(0).textList(), e.document()->findBlockByNumber(2).textList());
+    const QByteArray first = e.SaveToStream();
+    TRichEdit back;
+    back.LoadFromStream(first);
+    QCOMPARE(indents(back.document()), expected);
+    QCOMPARE(back.SaveToStream(), first);
 }
 
 void TestRtfReader::characterFormats_data()
