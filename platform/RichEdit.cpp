@@ -66,6 +66,32 @@ void restyleDefault(QTextDocument *doc, QTextFormat::Property property, const QV
     }
 }
 
+// Keeps the layout out of a document while it is rebuilt whole: with a null
+// page size Qt's layout ignores every change, and giving the size back starts
+// one layout from the top, done lazily (what is shown first, the rest as the
+// event loop allows) instead of a layout of the whole text at once.
+class DeferredLayout {
+public:
+    explicit DeferredLayout(QTextDocument *doc)
+        : m_doc(doc)
+        , m_pageSize(doc->pageSize())
+    {
+        if (!m_pageSize.isNull())
+            m_doc->setPageSize(QSizeF(0, 0));
+    }
+    ~DeferredLayout()
+    {
+        if (!m_pageSize.isNull())
+            m_doc->setPageSize(m_pageSize);
+    }
+    DeferredLayout(const DeferredLayout &) = delete;
+    DeferredLayout &operator=(const DeferredLayout &) = delete;
+
+private:
+    QTextDocument *m_doc;
+    QSizeF m_pageSize;
+};
+
 } // namespace
 
 TRichEdit::TRichEdit(QWidget *parent)
@@ -149,12 +175,23 @@ void TRichEdit::LoadFromStream(const QByteArray &data)
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     Clear();
-    QTextCursor c(doc);
-    if (rtf) {
-        Rtf::Read(data, c, DefaultCharFormat());
-    } else {
-        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        c.insertText(plain, DefaultCharFormat());
+    // No caret while the text arrives: one carried along would end up
+    // selecting the whole text, which the editor then lays out to the end
+    // to repaint it when the caret moves to the top.
+    setTextCursor(QTextCursor());
+    try {
+        const DeferredLayout layoutOnce(doc);
+        QTextCursor c(doc);
+        if (rtf) {
+            Rtf::Read(data, c, DefaultCharFormat());
+        } else {
+            plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            c.insertText(plain, DefaultCharFormat());
+        }
+    } catch (...) {
+        setTextCursor(QTextCursor(doc));
+        doc->setUndoRedoEnabled(undo);
+        throw;
     }
     doc->setUndoRedoEnabled(undo);
     m_maxLength = 0;
