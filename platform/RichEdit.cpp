@@ -66,32 +66,6 @@ void restyleDefault(QTextDocument *doc, QTextFormat::Property property, const QV
     }
 }
 
-// Keeps the layout out of a document while it is rebuilt whole: with a null
-// page size Qt's layout ignores every change, and giving the size back starts
-// one layout from the top, done lazily (what is shown first, the rest as the
-// event loop allows) instead of a layout of the whole text at once.
-class DeferredLayout {
-public:
-    explicit DeferredLayout(QTextDocument *doc)
-        : m_doc(doc)
-        , m_pageSize(doc->pageSize())
-    {
-        if (!m_pageSize.isNull())
-            m_doc->setPageSize(QSizeF(0, 0));
-    }
-    ~DeferredLayout()
-    {
-        if (!m_pageSize.isNull())
-            m_doc->setPageSize(m_pageSize);
-    }
-    DeferredLayout(const DeferredLayout &) = delete;
-    DeferredLayout &operator=(const DeferredLayout &) = delete;
-
-private:
-    QTextDocument *m_doc;
-    QSizeF m_pageSize;
-};
-
 } // namespace
 
 TRichEdit::TRichEdit(QWidget *parent)
@@ -128,6 +102,7 @@ void TRichEdit::SetText(const QString &text)
 
 QString TRichEdit::FirstLine() const
 {
+    const_cast<TRichEdit *>(this)->resumeLayout();
     QTextBlock first = document()->begin();
     const QString text = first.text();
     // Asking for the block's place lays it out at the editor's current width.
@@ -179,8 +154,8 @@ void TRichEdit::LoadFromStream(const QByteArray &data)
     // selecting the whole text, which the editor then lays out to the end
     // to repaint it when the caret moves to the top.
     setTextCursor(QTextCursor());
+    suspendLayout();
     try {
-        const DeferredLayout layoutOnce(doc);
         QTextCursor c(doc);
         if (rtf) {
             Rtf::Read(data, c, DefaultCharFormat());
@@ -189,10 +164,14 @@ void TRichEdit::LoadFromStream(const QByteArray &data)
             c.insertText(plain, DefaultCharFormat());
         }
     } catch (...) {
+        resumeLayout();
         setTextCursor(QTextCursor(doc));
         doc->setUndoRedoEnabled(undo);
         throw;
     }
+    // An editor that is not shown is laid out when it is, or when asked for a line.
+    if (isVisible())
+        resumeLayout();
     doc->setUndoRedoEnabled(undo);
     m_maxLength = 0;
     setTextCursor(QTextCursor(doc));
@@ -220,6 +199,35 @@ bool TRichEdit::StreamIn(const QByteArray &rtf)
     if (ok)
         setTextCursor(c);
     return ok;
+}
+
+// While the document's page size is null, Qt's layout ignores every change.
+// Giving the size back starts one layout from the top, done lazily (what is
+// shown first, the rest as the event loop allows), where a change of the
+// whole text would have it all laid out at once.
+void TRichEdit::suspendLayout()
+{
+    QTextDocument *doc = document();
+    if (!m_layoutSuspended && !doc->pageSize().isNull()) {
+        m_suspendedPageSize = doc->pageSize();
+        m_layoutSuspended = true;
+        doc->setPageSize(QSizeF(0, 0));
+    }
+}
+
+void TRichEdit::resumeLayout()
+{
+    QTextDocument *doc = document();
+    // A resize gives the document its page size on its own.
+    if (m_layoutSuspended && doc->pageSize().isNull())
+        doc->setPageSize(m_suspendedPageSize);
+    m_layoutSuspended = false;
+}
+
+void TRichEdit::showEvent(QShowEvent *event)
+{
+    resumeLayout();
+    QTextEdit::showEvent(event);
 }
 
 void TRichEdit::BeginUpdate()

@@ -4,6 +4,7 @@
 // FindText) count a paragraph break as one character; Text() joins the
 // paragraphs with CR LF.
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextEdit>
@@ -84,9 +85,16 @@ public:
     // The default character format: face, size, black text.
     QTextCharFormat DefaultCharFormat() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void applyDefaultFont(const QFont &font);
+    void suspendLayout();
+    void resumeLayout();
 
     int m_maxLength = 0;
     int m_updateDepth = 0;
+    bool m_layoutSuspended = false;
+    QSizeF m_suspendedPageSize; // the page size to give back once laid out
 };

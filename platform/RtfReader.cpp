@@ -190,6 +190,8 @@ void Reader::read(const QByteArray &data)
     if (m_cursor.hasSelection())
         m_cursor.removeSelectedText();
     m_hostBlockFormat = m_cursor.blockFormat();
+    m_blockFormat = m_hostBlockFormat;
+    m_blockCharFormat = m_cursor.blockCharFormat();
     m_blockOwned = m_cursor.block().length() == 1;
 
     Tokenizer tokens(data);
@@ -774,9 +776,8 @@ void Reader::startRun()
 {
     if (m_pendingBreak) {
         flushRun();
-        m_cursor.insertBlock(QTextBlockFormat(), charFormat(state().chr));
+        newBlock();
         m_pendingBreak = false;
-        m_blockOwned = true;
         m_blockHasText = false;
     }
     if (!m_runActive || m_runProps != state().chr) {
@@ -811,10 +812,8 @@ void Reader::flushRun()
 void Reader::endParagraph()
 {
     flushRun();
-    if (m_pendingBreak) {
-        m_cursor.insertBlock(QTextBlockFormat(), charFormat(state().chr));
-        m_blockOwned = true;
-    }
+    if (m_pendingBreak)
+        newBlock();
     applyParagraph();
     m_pendingBreak = true;
     m_blockHasText = false;
@@ -832,11 +831,9 @@ Reader::ListKind Reader::listKindOf(const ParaProps &p) const
     return p.list;
 }
 
-void Reader::applyParagraph()
+// The block format of a paragraph; a list item's indent comes from its list.
+QTextBlockFormat Reader::blockFormat(const ParaProps &p, ListKind kind) const
 {
-    const State &s = state();
-    const ParaProps &p = s.para;
-    const ListKind kind = listKindOf(p);
     QTextBlockFormat bf;
     bf.setAlignment(p.align);
     if (kind == ListKind::None) {
@@ -846,8 +843,35 @@ void Reader::applyParagraph()
     bf.setRightMargin(p.right / kTwipsPerPixel);
     bf.setTopMargin(p.before / kTwipsPerPixel);
     bf.setBottomMargin(p.after / kTwipsPerPixel);
-    m_cursor.setBlockFormat(bf);
-    m_cursor.setBlockCharFormat(charFormat(s.chr));
+    return bf;
+}
+
+// Opens the next paragraph with the formats in force: most paragraphs keep
+// them to their end, and then cost the document one change instead of three.
+void Reader::newBlock()
+{
+    const ParaProps &p = state().para;
+    m_blockFormat = blockFormat(p, listKindOf(p));
+    m_blockCharFormat = charFormat(state().chr);
+    m_cursor.insertBlock(m_blockFormat, m_blockCharFormat);
+    m_blockOwned = true;
+}
+
+void Reader::applyParagraph()
+{
+    const State &s = state();
+    const ParaProps &p = s.para;
+    const ListKind kind = listKindOf(p);
+    const QTextBlockFormat bf = blockFormat(p, kind);
+    if (bf != m_blockFormat) {
+        m_cursor.setBlockFormat(bf);
+        m_blockFormat = bf;
+    }
+    const QTextCharFormat cf = charFormat(s.chr);
+    if (cf != m_blockCharFormat) {
+        m_cursor.setBlockCharFormat(cf);
+        m_blockCharFormat = cf;
+    }
 
     const bool described = m_pnDescribed;
     m_pnDescribed = false;

@@ -126,6 +126,8 @@ private:
     void flushRun();
     void endParagraph();
     void applyParagraph();
+    void newBlock();
+    QTextBlockFormat blockFormat(const ParaProps &p, ListKind kind) const;
     void finish();
     void endField();
     ListKind listKindOf(const ParaProps &p) const;
@@ -180,6 +182,8 @@ private:
     bool m_blockOwned = false;   // the current block is one this read created or filled from empty
     bool m_blockHasText = false;
     QTextBlockFormat m_hostBlockFormat;
+    QTextBlockFormat m_blockFormat;      // what the current block was given
+    QTextCharFormat m_blockCharFormat;
     int m_footnotes = 0;
     int m_pnRun = 0;             // RichEdit bullet lists: a new list after every plain paragraph
     bool m_pnDescribed = false;  // the paragraph carries a \pn description
