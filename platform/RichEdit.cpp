@@ -149,32 +149,54 @@ void TRichEdit::LoadFromStream(const QByteArray &data)
     QTextDocument *doc = document();
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
-    Clear();
-    // No caret while the text arrives: one carried along would end up
-    // selecting the whole text, which the editor then lays out to the end
-    // to repaint it when the caret moves to the top.
-    setTextCursor(QTextCursor());
-    suspendLayout();
     try {
-        QTextCursor c(doc);
-        if (rtf) {
-            Rtf::Read(data, c, DefaultCharFormat());
-        } else {
-            plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            c.insertText(plain, DefaultCharFormat());
-        }
+        rebuild([&](QTextCursor &c) {
+            if (rtf) {
+                Rtf::Read(data, c, DefaultCharFormat());
+            } else {
+                plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+                c.insertText(plain, DefaultCharFormat());
+            }
+        });
     } catch (...) {
-        resumeLayout();
-        setTextCursor(QTextCursor(doc));
         doc->setUndoRedoEnabled(undo);
         throw;
     }
-    // An editor that is not shown is laid out when it is, or when asked for a line.
-    if (isVisible())
-        resumeLayout();
     doc->setUndoRedoEnabled(undo);
     m_maxLength = 0;
+}
+
+// Replaces the whole document with what `build` inserts at the cursor it is
+// given, at the cost of the build alone, however large the text:
+// - the layout is suspended meanwhile and resumed once, lazily (see
+//   suspendLayout), when the editor is shown;
+// - the caret never moves: it waits at the top in an empty paragraph of its
+//   own, in front of the one the text goes into, which is removed at the end.
+//   A caret moved or set afresh makes the editor lay out the text around it,
+//   the whole first paragraph, and a caret carried along by the text would
+//   select it all and have it all laid out.
+void TRichEdit::rebuild(const std::function<void(QTextCursor &)> &build)
+{
+    QTextDocument *doc = document();
+    Clear();
+    suspendLayout();
+    QTextCursor c(doc);
+    c.insertBlock(c.blockFormat(), c.blockCharFormat());
     setTextCursor(QTextCursor(doc));
+    const auto end = [&] {
+        QTextCursor(doc).deleteChar(); // the caret's paragraph: the text's first one keeps its formats
+        if (isVisible())
+            resumeLayout();
+    };
+    try {
+        build(c);
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
+    // Typing at the caret takes the format of the text there, as after a click.
+    setCurrentCharFormat(QTextCursor(doc).charFormat());
 }
 
 void TRichEdit::SaveToFile(const QString &path) const

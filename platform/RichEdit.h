@@ -9,6 +9,8 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
+#include <functional>
+
 class TRichEdit : public QTextEdit {
     Q_OBJECT
 public:
@@ -90,6 +92,7 @@ protected:
 
 private:
     void applyDefaultFont(const QFont &font);
+    void rebuild(const std::function<void(QTextCursor &)> &build);
     void suspendLayout();
     void resumeLayout();
 
