@@ -7,7 +7,9 @@
 #include "ui/MessageEditors.h"
 #include "TestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QProcess>
+#include <QTextLayout>
 #include <QTextBlock>
 #include <QTextList>
 #include <QtTest>
@@ -42,6 +44,7 @@ private slots:
     void loadPlainText();
     void loadErrorsLeaveTheDocument();
     void loadLiftsMaxLength();
+    void loadLaysOutWhatIsShown();
     void saveToFileAndBack();
     void saveToFileErrors();
     void streamInReplacesTheSelection();
@@ -272,6 +275,46 @@ void TestRichEdit::loadErrorsLeaveTheDocument()
     TempAppDir dir;
     QVERIFY_THROWS_EXCEPTION(EFileError, e.LoadFromFile(dir.file("absent.rtf")));
     QCOMPARE(e.Text(), QStringLiteral("garde"));
+}
+
+// Opening a long message into the shown editor lays out what is shown, and
+// the rest later, not the whole text at once; the caret waits at the top, in
+// the first paragraph, taking its format. An editor hidden meanwhile lays out
+// nothing until it is shown again or asked for its first line.
+void TestRichEdit::loadLaysOutWhatIsShown()
+{
+    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\\b Objet\\b0\\par ";
+    for (int i = 0; i < 20000; ++i)
+        rtf += "Ligne " + QByteArray::number(i) + " du courrier\\par ";
+    rtf += "Fin}";
+    const auto laidOut = [](const QTextBlock &b) { return b.layout() && b.layout()->lineCount() > 0; };
+
+    TRichEdit shown;
+    shown.resize(400, 300);
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    shown.LoadFromStream(rtf);
+    QCoreApplication::processEvents();
+    const QTextDocument *doc = shown.document();
+    QVERIFY(laidOut(doc->firstBlock()));
+    QVERIFY(!laidOut(doc->lastBlock()));
+    QCOMPARE(shown.SelStart(), 0);
+    QCOMPARE(shown.SelLength(), 0);
+    QVERIFY(shown.currentCharFormat().fontWeight() >= QFont::Bold);
+    QCOMPARE(shown.Text().left(12), QStringLiteral("Objet\r\nLigne"));
+    QVERIFY(doc->documentLayout()->documentSize().height() > 20000 * 10);
+    QVERIFY(laidOut(doc->lastBlock()));
+
+    shown.hide();
+    shown.LoadFromStream(rtf);
+    QVERIFY(!laidOut(doc->firstBlock()));
+    QCOMPARE(shown.FirstLine(), QStringLiteral("Objet"));
+    QVERIFY(laidOut(doc->firstBlock()));
+    shown.LoadFromStream(rtf);
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    QVERIFY(laidOut(doc->firstBlock()));
+    QVERIFY(!laidOut(doc->lastBlock()));
 }
 
 void TestRichEdit::loadLiftsMaxLength()
