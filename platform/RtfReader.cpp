@@ -355,6 +355,15 @@ void Reader::bytes(const char *data, int size)
     }
     State &s = state();
     switch (s.dest) {
+    case Dest::PnText:
+        // The number a bullet's text shows ("3."): its first run of digits.
+        for (int i = 0; i < size && !m_pnTextNumberRead; ++i) {
+            if (data[i] >= '0' && data[i] <= '9')
+                m_pnTextNumber = qMin(m_pnTextNumber, 1000000) * 10 + (data[i] - '0');
+            else
+                m_pnTextNumberRead = m_pnTextNumber > 0;
+        }
+        return;
     case Dest::FieldInstruction:
         if (!m_fields.isEmpty() && m_fields.last().instruction.size() < 1024)
             m_fields.last().instruction.append(data, qMin(size, 1024));
@@ -446,6 +455,10 @@ void Reader::kwDestination(const Token &, int arg)
     s.dest = d;
     if (d == Dest::Pn || d == Dest::PnText)
         s.para.list = ListKind::None;
+    if (d == Dest::PnText) {
+        m_pnTextNumber = 0;
+        m_pnTextNumberRead = false;
+    }
 }
 
 void Reader::kwChar(const Token &, int arg)
@@ -875,19 +888,23 @@ void Reader::applyParagraph()
 
     const bool described = m_pnDescribed;
     m_pnDescribed = false;
+    const int shownNumber = m_pnTextNumber;
+    m_pnTextNumber = 0;
+    m_pnTextNumberRead = false;
     if (kind == ListKind::None) {
         ++m_pnRun;
         return;
     }
-    addListItem(listFor(p, kind, described));
+    addListItem(listFor(p, kind, described, shownNumber));
 }
 
 // Paragraphs of one Word list share a list wherever they stand. RichEdit's
 // bullets form a list per run of consecutive items of one kind and level (the
 // level is where the bullet stands: \li plus \fi, in steps of a quarter
 // inch); a \pn description with \pnstart starts a new list, or continues
-// the last one of its kind and level whose numbers it carries on.
-Reader::ListRun *Reader::listFor(const ParaProps &p, ListKind kind, bool described)
+// the last one of its kind and level whose numbers it carries on (as the
+// number in its bullet text, when there is one, says).
+Reader::ListRun *Reader::listFor(const ParaProps &p, ListKind kind, bool described, int shownNumber)
 {
     if (p.ls > 0) {
         const qint64 key = (qint64(p.ls) << 16) | (p.level << 8) | int(kind);
@@ -898,9 +915,11 @@ Reader::ListRun *Reader::listFor(const ParaProps &p, ListKind kind, bool describ
     }
     const int indent = qBound(1, qRound((p.left + p.first) / qreal(kListIndentTwips)) + 1, 9);
     ListRun *&last = m_pnLists[(int(kind) << 4) | indent];
-    const bool continues = described && p.pnStart > 0
-        ? last && p.pnStart > 1 && last->count == p.pnStart - 1
-        : last && last->pnRun == m_pnRun;
+    // The number the item shows, when its text has one, tells better than
+    // \pnstart, which some writers repeat on every item of a list.
+    const int number = shownNumber > 0 ? shownNumber : p.pnStart;
+    const bool continues = described && number > 0 ? last && number > 1 && last->count == number - 1
+                                                    : last && last->pnRun == m_pnRun;
     if (!continues)
         last = newList(kind, indent);
     last->pnRun = m_pnRun;

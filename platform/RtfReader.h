@@ -140,7 +140,7 @@ private:
         int count = 0;
         int pnRun = 0;
     };
-    ListRun *listFor(const ParaProps &p, ListKind kind, bool described);
+    ListRun *listFor(const ParaProps &p, ListKind kind, bool described, int shownNumber);
     ListRun *newList(ListKind kind, int indent);
     void addListItem(ListRun *run);
     QTextCharFormat charFormat(const CharProps &c);
@@ -187,6 +187,8 @@ private:
     int m_footnotes = 0;
     int m_pnRun = 0;             // RichEdit bullet lists: a new list after every plain paragraph
     bool m_pnDescribed = false;  // the paragraph carries a \pn description
+    int m_pnTextNumber = 0;      // the number its \pntext shows, 0: none
+    bool m_pnTextNumberRead = false;
     std::vector<std::unique_ptr<ListRun>> m_listRuns;
     QHash<qint64, ListRun *> m_wordLists; // by \ls, level and kind
     QHash<int, ListRun *> m_pnLists;      // by kind and indent: the latest

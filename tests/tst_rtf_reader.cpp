@@ -42,6 +42,8 @@ private slots:
     void templateFormats_data();
     void templateFormats();
     void listLevels();
+    void numberedLists_data();
+    void numberedLists();
     void characterFormats_data();
     void characterFormats();
     void paragraphs_data();
@@ -262,6 +264,49 @@ void TestRtfReader::listLevels()
     back.LoadFromStream(first);
     QCOMPARE(indents(back.document()), expected);
     QCOMPARE(back.SaveToStream(), first);
+}
+
+void TestRtfReader::numberedLists_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("numbers"); // per paragraph: its number in its list, 0 for none
+    const QByteArray pn = "{\\*\\pn\\pnlvlbody\\pndec{\\pntxta.}}";
+    const QByteArray pn1 = "{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxta.}}";
+    const auto item = [](int n) { return "{\\pntext " + QByteArray::number(n) + ".\\tab}"; };
+    QTest::newRow("described once") << QByteArray("{\\rtf1\\pard" + item(1) + pn + "a\\par" + item(2) + "b\\par"
+                                                  + item(3) + "c\\par}")
+                                    << "1 2 3";
+    QTest::newRow("described on every item") << QByteArray("{\\rtf1\\pard" + item(1) + pn1 + "a\\par\\pard" + item(2)
+                                                           + pn1 + "b\\par\\pard" + item(3) + pn1 + "c\\par}")
+                                             << "1 2 3";
+    QTest::newRow("a new list right after one") << QByteArray("{\\rtf1\\pard" + item(1) + pn1 + "a\\par" + item(2)
+                                                              + "b\\par\\pard" + item(1) + pn1 + "c\\par}")
+                                                << "1 2 1";
+    QTest::newRow("numbers carried on past a paragraph")
+        << QByteArray("{\\rtf1\\pard" + item(1) + pn1 + "a\\par" + item(2) + "b\\par\\pard note\\par\\pard" + item(3)
+                      + "{\\*\\pn\\pnlvlbody\\pnstart3\\pndec{\\pntxta.}}c\\par}")
+        << "1 2 0 3";
+    QTest::newRow("a sub-level between items")
+        << QByteArray("{\\rtf1\\pard" + item(1) + pn1 + "\\fi-360\\li360 a\\par\\pard" + item(1) + pn1
+                      + "\\fi-360\\li720 b\\par\\pard" + item(2)
+                      + "{\\*\\pn\\pnlvlbody\\pnstart2\\pndec{\\pntxta.}}\\fi-360\\li360 c\\par}")
+        << "1 1 2";
+}
+
+void TestRtfReader::numberedLists()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, numbers);
+    TRichEdit e;
+    e.LoadFromStream(rtf);
+    QStringList got;
+    for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next())
+        got << QString::number(b.textList() ? b.textList()->itemNumber(b) + 1 : 0);
+    QCOMPARE(got.join(' '), numbers);
+    const QByteArray saved = e.SaveToStream();
+    TRichEdit back;
+    back.LoadFromStream(saved);
+    QCOMPARE(back.SaveToStream(), saved);
 }
 
 void TestRtfReader::characterFormats_data()
