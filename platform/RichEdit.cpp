@@ -184,7 +184,13 @@ void TRichEdit::rebuild(const std::function<void(QTextCursor &)> &build)
     c.insertBlock(c.blockFormat(), c.blockCharFormat());
     setTextCursor(QTextCursor(doc));
     const auto end = [&] {
-        QTextCursor(doc).deleteChar(); // the caret's paragraph: the text's first one keeps its formats
+        // Away with the caret's paragraph: the text's first one keeps its
+        // formats. In an edit block, the cursor leaves its place on screen
+        // (which lays out the paragraph) to be worked out when needed.
+        QTextCursor top(doc);
+        top.beginEditBlock();
+        top.deleteChar();
+        top.endEditBlock();
         if (isVisible())
             resumeLayout();
     };

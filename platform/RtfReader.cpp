@@ -372,9 +372,9 @@ void Reader::bytes(const char *data, int size)
         if (!m_fields.isEmpty())
             m_fields.last().hasResult = true;
         startRun();
-        if (codepage() != m_bytesCodepage) {
+        if (const int cp = codepage(); cp != m_bytesCodepage) {
             decodeBytes();
-            m_bytesCodepage = codepage();
+            m_bytesCodepage = cp;
         }
         m_bytes.append(data, size);
         m_blockHasText = true;
@@ -557,6 +557,7 @@ void Reader::kwVertical(const Token &, int arg)
 
 void Reader::kwFont(const Token &t, int)
 {
+    m_codepageKnown = false;
     const int id = t.hasParam ? t.param : 0;
     State &s = state();
     if (s.dest == Dest::FontTable) {
@@ -630,6 +631,7 @@ void Reader::kwUnicodeSkip(const Token &t, int)
 
 void Reader::kwCodepage(const Token &t, int arg)
 {
+    m_codepageKnown = false;
     const int cp = arg ? arg : (t.hasParam ? t.param : 1252);
     if (arg == 0 || m_docCodepage == 1252)
         m_docCodepage = cp;
@@ -637,11 +639,13 @@ void Reader::kwCodepage(const Token &t, int arg)
 
 void Reader::kwDefaultFont(const Token &t, int)
 {
+    m_codepageKnown = false;
     m_defaultFont = t.hasParam ? t.param : 0;
 }
 
 void Reader::kwFontCharset(const Token &t, int)
 {
+    m_codepageKnown = false;
     if (state().dest != Dest::FontTable || m_fontId < 0)
         return;
     Font &font = m_fonts[m_fontId];
@@ -652,6 +656,7 @@ void Reader::kwFontCharset(const Token &t, int)
 
 void Reader::kwFontCodepage(const Token &t, int)
 {
+    m_codepageKnown = false;
     if (state().dest == Dest::FontTable && m_fontId >= 0 && t.hasParam && t.param > 0)
         m_fonts[m_fontId].codepage = t.param;
 }
@@ -737,11 +742,18 @@ void Reader::kwPnKind(const Token &, int arg)
 
 // --- Building the document -----------------------------------------------------
 
-int Reader::codepage() const
+int Reader::codepage()
 {
-    const CharProps &c = m_stack.back().chr;
-    const auto it = m_fonts.constFind(c.font >= 0 ? c.font : m_defaultFont);
-    return (it != m_fonts.constEnd() && it->codepage) ? it->codepage : m_docCodepage;
+    // Asked for every piece of text: the answer for the last font is kept
+    // until the font table or the document's code page change.
+    const int font = m_stack.back().chr.font >= 0 ? m_stack.back().chr.font : m_defaultFont;
+    if (!m_codepageKnown || font != m_codepageFont) {
+        const auto it = m_fonts.constFind(font);
+        m_codepage = (it != m_fonts.constEnd() && it->codepage) ? it->codepage : m_docCodepage;
+        m_codepageFont = font;
+        m_codepageKnown = true;
+    }
+    return m_codepage;
 }
 
 QStringDecoder *Reader::decoder(int codepage)

@@ -144,7 +144,7 @@ private:
     ListRun *newList(ListKind kind, int indent);
     void addListItem(ListRun *run);
     QTextCharFormat charFormat(const CharProps &c);
-    int codepage() const;
+    int codepage();
     QStringDecoder *decoder(int codepage);
 
     QTextCursor &m_cursor;
@@ -156,6 +156,9 @@ private:
     int m_skip = 0;              // characters still to skip after \u
 
     int m_docCodepage = 1252;
+    bool m_codepageKnown = false; // m_codepage is the code page of m_codepageFont
+    int m_codepageFont = 0;
+    int m_codepage = 0;
     int m_defaultFont = -1;
     QHash<int, Font> m_fonts;
     int m_fontId = -1;           // font being read in the font table
