@@ -187,9 +187,13 @@ void TRichEdit::rebuild(const std::function<void(QTextCursor &)> &build)
         // Away with the caret's paragraph: the text's first one keeps its
         // formats. In an edit block, the cursor leaves its place on screen
         // (which lays out the paragraph) to be worked out when needed.
+        // The first paragraph's own character format (an empty line's size)
+        // goes with the mark that is removed: it is given back.
         QTextCursor top(doc);
+        const QTextCharFormat first = doc->begin().next().charFormat();
         top.beginEditBlock();
         top.deleteChar();
+        top.setBlockCharFormat(first);
         top.endEditBlock();
         if (isVisible())
             resumeLayout();

@@ -412,6 +412,9 @@ void TestRtfReader::finalParagraphMark()
     QCOMPARE(readText("{\\rtf1 a\\par }\r\n"), QStringLiteral("a"));
     QCOMPARE(readText("{\\rtf1 \\par}"), QString());
     TRichEdit e;
+    e.LoadFromStream("{\\rtf1 \\fs40\\par\\fs20 texte\\par}"); // an empty first line keeps its size
+    QCOMPARE(e.document()->firstBlock().charFormat().fontPointSize(), 20.0);
+    QCOMPARE(e.document()->lastBlock().charFormat().fontPointSize(), 10.0);
     e.SetText("un\r\n\r\ndeux\r\n");
     for (int i = 0; i < 3; ++i)
         e.LoadFromStream(e.SaveToStream());
