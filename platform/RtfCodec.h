@@ -16,7 +16,8 @@ constexpr int kFontCharsetProperty = QTextFormat::UserProperty + 1;
 bool LooksLikeRtf(const QByteArray &data);
 
 // Reads an RTF document and inserts its content at the cursor, replacing the
-// cursor's selection. Text with no explicit formatting takes defaultFormat.
+// cursor's selection. Text with no explicit font or colour takes
+// defaultFormat's; text with no size takes RTF's default of 12 points.
 // Returns false, leaving the document unchanged, when the data is not RTF.
 bool Read(const QByteArray &data, QTextCursor &cursor, const QTextCharFormat &defaultFormat);
 
