@@ -367,12 +367,9 @@ void openShown(const Shape &shape)
         QElapsedTimer t;
         t.start();
         editor.LoadFromStream(shape.rtf);
-        const double loaded = t.nsecsElapsed() / 1e6;
         editor.repaint();
         QCoreApplication::processEvents();
         const double shown = t.nsecsElapsed() / 1e6;
-        if (qEnvironmentVariableIsSet("BENCH_PHASES"))
-            std::printf("  loaded %.1f ms, painted %.1f ms\n", loaded, shown);
         editor.document()->documentLayout()->documentSize(); // the rest of the layout
         const double laidOut = t.nsecsElapsed() / 1e6;
         if (i == 0 || shown < shownMs) {
