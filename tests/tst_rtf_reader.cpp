@@ -1,6 +1,7 @@
 // The RTF reader: text and characters, code pages, destinations, fields,
 // lists and tables, formatting, insertion over a selection, and inputs that
 // are broken on purpose.
+#include "lib/HtmlExport.h"
 #include "platform/RichEdit.h"
 #include "platform/RtfCodec.h"
 
@@ -242,6 +243,11 @@ void TestRtfReader::templateFormats()
         QCOMPARE(f.fontPointSize(), size);
         QCOMPARE(f.fontWeight() >= QFont::Bold, bold);
     }
+    // The e-mail says the same.
+    const QString html = RichTextToHtmlLines(*e.document(), e.DefaultCharFormat()).join('\n');
+    const qsizetype inHtml = html.indexOf(word);
+    const QString span = html.mid(html.lastIndexOf(QStringLiteral("<SPAN"), inHtml)).section('>', 0, 0);
+    QVERIFY2(span.contains(QStringLiteral("font-size: %1pt; font-family: %2;").arg(size).arg(family)), qPrintable(span));
 }
 
 // A Word list's sub-level stands deeper than its level, and stays there
