@@ -112,6 +112,7 @@ void TRichEdit::SetText(const QString &text)
 
 QString TRichEdit::FirstLine() const
 {
+    const_cast<TRichEdit *>(this)->resumeLayout();
     QTextBlock first = document()->begin();
     const QString text = first.text();
     // Asking for the block's place lays it out at the editor's current width.
@@ -164,17 +165,64 @@ void TRichEdit::LoadFromStream(const QByteArray &data)
     QTextDocument *doc = document();
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
-    Clear();
-    QTextCursor c(doc);
-    if (rtf) {
-        Rtf::Read(data, c, DefaultCharFormat());
-    } else {
-        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        c.insertText(plain, DefaultCharFormat());
+    try {
+        rebuild([&](QTextCursor &c) {
+            if (rtf) {
+                Rtf::Read(data, c, DefaultCharFormat());
+            } else {
+                plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+                c.insertText(plain, DefaultCharFormat());
+            }
+        });
+    } catch (...) {
+        doc->setUndoRedoEnabled(undo);
+        throw;
     }
     doc->setUndoRedoEnabled(undo);
     m_maxLength = 0;
+}
+
+// Replaces the whole document with what `build` inserts at the cursor it is
+// given, at the cost of the build alone, however large the text:
+// - the layout is suspended meanwhile and resumed once, lazily (see
+//   suspendLayout), when the editor is shown;
+// - the caret never moves: it waits at the top in an empty paragraph of its
+//   own, in front of the one the text goes into, which is removed at the end.
+//   A caret moved or set afresh makes the editor lay out the text around it,
+//   the whole first paragraph, and a caret carried along by the text would
+//   select it all and have it all laid out.
+void TRichEdit::rebuild(const std::function<void(QTextCursor &)> &build)
+{
+    QTextDocument *doc = document();
+    Clear();
+    suspendLayout();
+    QTextCursor c(doc);
+    c.insertBlock(c.blockFormat(), c.blockCharFormat());
     setTextCursor(QTextCursor(doc));
+    const auto end = [&] {
+        // Away with the caret's paragraph: the text's first one keeps its
+        // formats. In an edit block, the cursor leaves its place on screen
+        // (which lays out the paragraph) to be worked out when needed.
+        // The first paragraph's own character format (an empty line's size)
+        // goes with the mark that is removed: it is given back.
+        QTextCursor top(doc);
+        const QTextCharFormat first = doc->begin().next().charFormat();
+        top.beginEditBlock();
+        top.deleteChar();
+        top.setBlockCharFormat(first);
+        top.endEditBlock();
+        if (isVisible())
+            resumeLayout();
+    };
+    try {
+        build(c);
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
+    // Typing at the caret takes the format of the text there, as after a click.
+    setCurrentCharFormat(QTextCursor(doc).charFormat());
 }
 
 void TRichEdit::SaveToFile(const QString &path) const
@@ -199,6 +247,35 @@ bool TRichEdit::StreamIn(const QByteArray &rtf)
     if (ok)
         setTextCursor(c);
     return ok;
+}
+
+// While the document's page size is null, Qt's layout ignores every change.
+// Giving the size back starts one layout from the top, done lazily (what is
+// shown first, the rest as the event loop allows), where a change of the
+// whole text would have it all laid out at once.
+void TRichEdit::suspendLayout()
+{
+    QTextDocument *doc = document();
+    if (!m_layoutSuspended && !doc->pageSize().isNull()) {
+        m_suspendedPageSize = doc->pageSize();
+        m_layoutSuspended = true;
+        doc->setPageSize(QSizeF(0, 0));
+    }
+}
+
+void TRichEdit::resumeLayout()
+{
+    QTextDocument *doc = document();
+    // A resize gives the document its page size on its own.
+    if (m_layoutSuspended && doc->pageSize().isNull())
+        doc->setPageSize(m_suspendedPageSize);
+    m_layoutSuspended = false;
+}
+
+void TRichEdit::showEvent(QShowEvent *event)
+{
+    resumeLayout();
+    QTextEdit::showEvent(event);
 }
 
 void TRichEdit::BeginUpdate()

@@ -4,9 +4,12 @@
 // FindText) count a paragraph break as one character; Text() joins the
 // paragraphs with CR LF.
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextEdit>
+
+#include <functional>
 
 class TRichEdit : public QTextEdit {
     Q_OBJECT
@@ -84,9 +87,17 @@ public:
     // The default character format: face, size, black text.
     QTextCharFormat DefaultCharFormat() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void applyDefaultFont(const QFont &font);
+    void rebuild(const std::function<void(QTextCursor &)> &build);
+    void suspendLayout();
+    void resumeLayout();
 
     int m_maxLength = 0;
     int m_updateDepth = 0;
+    bool m_layoutSuspended = false;
+    QSizeF m_suspendedPageSize; // the page size to give back once laid out
 };

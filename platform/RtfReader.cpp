@@ -1,11 +1,13 @@
 #include "platform/RtfReader.h"
 #include "platform/RtfCodec.h"
+#include "platform/RtfCodepages.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -18,73 +20,13 @@ namespace {
 constexpr int kMaxDepth = 16384;
 // Twips per pixel at 96 dots per inch.
 constexpr qreal kTwipsPerPixel = 15.0;
-constexpr int kSymbolCodepage = 42;
+// A list level is a quarter inch deeper than the one above it.
+constexpr int kListIndentTwips = 360;
+// Items per QTextList (see Reader::addListItem).
+constexpr int kBulletChunk = 64;
+constexpr int kNumberChunk = 1000;
 
 enum Toggle { Bold, Italic, Strike };
-
-// Code page of a font's \fcharset; 0 leaves the document's own.
-int charsetCodepage(int charset)
-{
-    switch (charset) {
-    case 0: return 1252;
-    case 2: return kSymbolCodepage;
-    case 77: return 10000;
-    case 78: return 932;
-    case 128: return 932;
-    case 129: return 949;
-    case 130: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 254: return 437;
-    case 255: return 850;
-    default: return 0;
-    }
-}
-
-const char *codepageName(int codepage)
-{
-    switch (codepage) {
-    case 437: return "IBM437";
-    case 850: return "IBM850";
-    case 852: return "IBM852";
-    case 866: return "IBM866";
-    case 874: return "windows-874";
-    case 932: return "Shift_JIS";
-    case 936: return "GBK";
-    case 949: return "windows-949";
-    case 950: return "Big5";
-    case 1250: return "windows-1250";
-    case 1251: return "windows-1251";
-    case 1253: return "windows-1253";
-    case 1254: return "windows-1254";
-    case 1255: return "windows-1255";
-    case 1256: return "windows-1256";
-    case 1257: return "windows-1257";
-    case 1258: return "windows-1258";
-    case 10000: return "macintosh";
-    case 10006: return "x-mac-greek";
-    case 10007: return "x-mac-cyrillic";
-    case 10029: return "x-mac-ce";
-    case 10081: return "x-mac-turkish";
-    case 20866: return "KOI8-R";
-    case 28591: return "ISO-8859-1";
-    case 28592: return "ISO-8859-2";
-    case 28595: return "ISO-8859-5";
-    case 28597: return "ISO-8859-7";
-    case 28605: return "ISO-8859-15";
-    case 65001: return "UTF-8";
-    default: return nullptr;
-    }
-}
 
 // Windows-1252 differs from Latin-1 in 0x80-0x9F only.
 const char16_t kCp1252High[32] = {
@@ -184,7 +126,8 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"ltrmark", chr(0x200E)}, {"rtlmark", chr(0x200F)},
         // Paragraphs, and table cells read as paragraphs.
         {"par", kw(&R::kwPar)}, {"cell", kw(&R::kwPar)}, {"nestcell", kw(&R::kwPar)},
-        {"sect", kw(&R::kwSect)}, {"chftn", kw(&R::kwFootnoteMark)},
+        {"sect", kw(&R::kwSect)}, {"page", kw(&R::kwSect)}, {"column", kw(&R::kwSect)},
+        {"chftn", kw(&R::kwFootnoteMark)},
         {"pard", kw(&R::kwPard)}, {"plain", kw(&R::kwPlain)},
         {"ql", kw(&R::kwAlign, Qt::AlignLeft)}, {"qr", kw(&R::kwAlign, Qt::AlignRight)},
         {"qc", kw(&R::kwAlign, Qt::AlignHCenter)}, {"qj", kw(&R::kwAlign, Qt::AlignJustify)},
@@ -222,7 +165,7 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"pnlcltr", kw(&R::kwPnKind, int(ListKind::LowerAlpha))},
         {"pnucltr", kw(&R::kwPnKind, int(ListKind::UpperAlpha))},
         {"pnlcrm", kw(&R::kwPnKind, int(ListKind::LowerRoman))},
-        {"pnucrm", kw(&R::kwPnKind, int(ListKind::UpperRoman))},
+        {"pnucrm", kw(&R::kwPnKind, int(ListKind::UpperRoman))}, {"pnstart", kw(&R::kwPnStart)},
     };
     const auto it = table.find(std::string_view(t.data, size_t(t.size)));
     return it == table.end() ? nullptr : &it->second;
@@ -247,6 +190,8 @@ void Reader::read(const QByteArray &data)
     if (m_cursor.hasSelection())
         m_cursor.removeSelectedText();
     m_hostBlockFormat = m_cursor.blockFormat();
+    m_blockFormat = m_hostBlockFormat;
+    m_blockCharFormat = m_cursor.blockCharFormat();
     m_blockOwned = m_cursor.block().length() == 1;
 
     Tokenizer tokens(data);
@@ -332,15 +277,20 @@ void Reader::groupEnd()
     switch (closed.dest) {
     case Dest::FontTable:
         // An entry may end with its group instead of a semicolon.
-        if (!m_fontName.trimmed().isEmpty())
+        if (!m_fontName.trimmed().isEmpty() || !m_fontText.trimmed().isEmpty())
             commitFont();
         m_fontId = -1;
         m_fontName.clear();
+        m_fontText.clear();
         break;
     case Dest::Pn:
     case Dest::PnText:
         // A bullet's text and its \pn description mark the paragraph they belong to.
         if (outer.dest == Dest::Text) {
+            if (closed.dest == Dest::Pn) {
+                outer.para.pnStart = closed.para.pnStart;
+                m_pnDescribed = true;
+            }
             if (closed.para.list != ListKind::None)
                 outer.para.list = closed.para.list;
             else if (outer.para.list == ListKind::None)
@@ -405,6 +355,15 @@ void Reader::bytes(const char *data, int size)
     }
     State &s = state();
     switch (s.dest) {
+    case Dest::PnText:
+        // The number a bullet's text shows ("3."): its first run of digits.
+        for (int i = 0; i < size && !m_pnTextNumberRead; ++i) {
+            if (data[i] >= '0' && data[i] <= '9')
+                m_pnTextNumber = qMin(m_pnTextNumber, 1000000) * 10 + (data[i] - '0');
+            else
+                m_pnTextNumberRead = m_pnTextNumber > 0;
+        }
+        return;
     case Dest::FieldInstruction:
         if (!m_fields.isEmpty() && m_fields.last().instruction.size() < 1024)
             m_fields.last().instruction.append(data, qMin(size, 1024));
@@ -413,9 +372,9 @@ void Reader::bytes(const char *data, int size)
         if (!m_fields.isEmpty())
             m_fields.last().hasResult = true;
         startRun();
-        if (codepage() != m_bytesCodepage) {
+        if (const int cp = codepage(); cp != m_bytesCodepage) {
             decodeBytes();
-            m_bytesCodepage = codepage();
+            m_bytesCodepage = cp;
         }
         m_bytes.append(data, size);
         m_blockHasText = true;
@@ -453,12 +412,34 @@ void Reader::tableText(const char *data, int size)
 void Reader::commitFont()
 {
     if (m_fontId >= 0) {
-        QString name;
-        appendCp1252(name, m_fontName);
-        m_fonts[m_fontId].name = name.trimmed();
+        appendFontName();
+        m_fonts[m_fontId].name = m_fontText.trimmed();
     }
     m_fontName.clear();
+    m_fontText.clear();
     m_fontId = -1;
+}
+
+// Font names are in their font's code page, as its text is.
+void Reader::appendFontName()
+{
+    if (m_fontName.isEmpty() || m_fontId < 0)
+        return;
+    const auto ascii = std::all_of(m_fontName.cbegin(), m_fontName.cend(), [](char c) { return uchar(c) < 0x80; });
+    const Font &font = m_fonts[m_fontId];
+    const int cp = font.codepage ? font.codepage : m_docCodepage;
+    const char *name = cp == kSymbolCodepage || cp == 1252 || ascii ? nullptr : CodepageName(cp);
+    QStringDecoder decoder;
+    if (name)
+        decoder = QStringDecoder(name, QStringConverter::Flag::Stateless);
+    if (decoder.isValid()) {
+        QString text = decoder.decode(m_fontName);
+        text.removeIf([](QChar c) { return isDroppedControl(c.unicode()); });
+        m_fontText += text;
+    } else {
+        appendCp1252(m_fontText, m_fontName);
+    }
+    m_fontName.clear();
 }
 
 // --- Keyword handlers -------------------------------------------------------
@@ -474,6 +455,10 @@ void Reader::kwDestination(const Token &, int arg)
     s.dest = d;
     if (d == Dest::Pn || d == Dest::PnText)
         s.para.list = ListKind::None;
+    if (d == Dest::PnText) {
+        m_pnTextNumber = 0;
+        m_pnTextNumberRead = false;
+    }
 }
 
 void Reader::kwChar(const Token &, int arg)
@@ -526,7 +511,7 @@ void Reader::endField()
 
 void Reader::kwSect(const Token &t, int arg)
 {
-    // A section break ends the paragraph it stands in.
+    // A section, page or column break ends the paragraph it stands in.
     if (m_blockHasText)
         kwPar(t, arg);
 }
@@ -572,11 +557,13 @@ void Reader::kwVertical(const Token &, int arg)
 
 void Reader::kwFont(const Token &t, int)
 {
+    m_codepageKnown = false;
     const int id = t.hasParam ? t.param : 0;
     State &s = state();
     if (s.dest == Dest::FontTable) {
         m_fontId = id;
         m_fontName.clear();
+        m_fontText.clear();
         m_fonts.insert(id, Font());
     } else {
         s.chr.font = id;
@@ -627,6 +614,12 @@ void Reader::kwUnicode(const Token &t, int)
     int n = t.param;
     if (n < 0)
         n += 65536;
+    if (state().dest == Dest::FontTable && m_fontId >= 0) {
+        appendFontName();
+        m_fontText += QChar((n >= 0 && n <= 0xFFFF) ? char16_t(n) : char16_t(0xFFFD));
+        m_skip = state().uc;
+        return;
+    }
     addChar((n >= 0 && n <= 0xFFFF) ? char16_t(n) : char16_t(0xFFFD));
     m_skip = state().uc;
 }
@@ -638,6 +631,7 @@ void Reader::kwUnicodeSkip(const Token &t, int)
 
 void Reader::kwCodepage(const Token &t, int arg)
 {
+    m_codepageKnown = false;
     const int cp = arg ? arg : (t.hasParam ? t.param : 1252);
     if (arg == 0 || m_docCodepage == 1252)
         m_docCodepage = cp;
@@ -645,17 +639,24 @@ void Reader::kwCodepage(const Token &t, int arg)
 
 void Reader::kwDefaultFont(const Token &t, int)
 {
+    m_codepageKnown = false;
     m_defaultFont = t.hasParam ? t.param : 0;
 }
 
 void Reader::kwFontCharset(const Token &t, int)
 {
-    if (state().dest == Dest::FontTable && m_fontId >= 0 && m_fonts[m_fontId].codepage == 0)
-        m_fonts[m_fontId].codepage = charsetCodepage(t.hasParam ? t.param : 0);
+    m_codepageKnown = false;
+    if (state().dest != Dest::FontTable || m_fontId < 0)
+        return;
+    Font &font = m_fonts[m_fontId];
+    font.charset = t.hasParam ? qMax(0, t.param) : 0;
+    if (font.codepage == 0) // an explicit \cpg wins
+        font.codepage = CharsetCodepage(font.charset);
 }
 
 void Reader::kwFontCodepage(const Token &t, int)
 {
+    m_codepageKnown = false;
     if (state().dest == Dest::FontTable && m_fontId >= 0 && t.hasParam && t.param > 0)
         m_fonts[m_fontId].codepage = t.param;
 }
@@ -670,8 +671,11 @@ void Reader::kwListId(const Token &t, int)
 {
     const int id = t.hasParam ? t.param : 0;
     const Dest d = state().dest;
-    if (d == Dest::ListTable && !m_listDefs.isEmpty())
+    if (d == Dest::ListTable && !m_listDefs.isEmpty()) {
         m_listDefs.last().id = id;
+        if (!m_listDefIndex.contains(id))
+            m_listDefIndex.insert(id, int(m_listDefs.size() - 1));
+    }
     else if (d == Dest::ListOverrideTable) {
         m_overrideListId = id;
         if (m_overrideLs)
@@ -719,6 +723,12 @@ void Reader::kwIlvl(const Token &t, int)
     state().para.level = qBound(0, t.hasParam ? t.param : 0, 8);
 }
 
+void Reader::kwPnStart(const Token &t, int)
+{
+    if (state().dest == Dest::Pn)
+        state().para.pnStart = qMax(1, t.hasParam ? t.param : 1);
+}
+
 void Reader::kwPnKind(const Token &, int arg)
 {
     State &s = state();
@@ -732,18 +742,25 @@ void Reader::kwPnKind(const Token &, int arg)
 
 // --- Building the document -----------------------------------------------------
 
-int Reader::codepage() const
+int Reader::codepage()
 {
-    const CharProps &c = m_stack.back().chr;
-    const auto it = m_fonts.constFind(c.font >= 0 ? c.font : m_defaultFont);
-    return (it != m_fonts.constEnd() && it->codepage) ? it->codepage : m_docCodepage;
+    // Asked for every piece of text: the answer for the last font is kept
+    // until the font table or the document's code page change.
+    const int font = m_stack.back().chr.font >= 0 ? m_stack.back().chr.font : m_defaultFont;
+    if (!m_codepageKnown || font != m_codepageFont) {
+        const auto it = m_fonts.constFind(font);
+        m_codepage = (it != m_fonts.constEnd() && it->codepage) ? it->codepage : m_docCodepage;
+        m_codepageFont = font;
+        m_codepageKnown = true;
+    }
+    return m_codepage;
 }
 
 QStringDecoder *Reader::decoder(int codepage)
 {
     auto it = m_decoders.find(codepage);
     if (it == m_decoders.end()) {
-        const char *name = codepageName(codepage);
+        const char *name = CodepageName(codepage);
         std::unique_ptr<QStringDecoder> d;
         if (name) {
             d = std::make_unique<QStringDecoder>(name);
@@ -784,9 +801,8 @@ void Reader::startRun()
 {
     if (m_pendingBreak) {
         flushRun();
-        m_cursor.insertBlock(QTextBlockFormat(), charFormat(state().chr));
+        newBlock();
         m_pendingBreak = false;
-        m_blockOwned = true;
         m_blockHasText = false;
     }
     if (!m_runActive || m_runProps != state().chr) {
@@ -821,10 +837,8 @@ void Reader::flushRun()
 void Reader::endParagraph()
 {
     flushRun();
-    if (m_pendingBreak) {
-        m_cursor.insertBlock(QTextBlockFormat(), charFormat(state().chr));
-        m_blockOwned = true;
-    }
+    if (m_pendingBreak)
+        newBlock();
     applyParagraph();
     m_pendingBreak = true;
     m_blockHasText = false;
@@ -834,20 +848,17 @@ Reader::ListKind Reader::listKindOf(const ParaProps &p) const
 {
     if (p.ls > 0) {
         const int id = m_overrides.value(p.ls, 0);
-        for (const ListDef &def : m_listDefs) {
-            if (def.id == id && id != 0)
-                return nfcKind(def.nfc[p.level]);
-        }
+        const auto def = m_listDefIndex.constFind(id);
+        if (id != 0 && def != m_listDefIndex.constEnd())
+            return nfcKind(m_listDefs.at(*def).nfc[p.level]);
         return ListKind::Bullet;
     }
     return p.list;
 }
 
-void Reader::applyParagraph()
+// The block format of a paragraph; a list item's indent comes from its list.
+QTextBlockFormat Reader::blockFormat(const ParaProps &p, ListKind kind) const
 {
-    const State &s = state();
-    const ParaProps &p = s.para;
-    const ListKind kind = listKindOf(p);
     QTextBlockFormat bf;
     bf.setAlignment(p.align);
     if (kind == ListKind::None) {
@@ -857,25 +868,99 @@ void Reader::applyParagraph()
     bf.setRightMargin(p.right / kTwipsPerPixel);
     bf.setTopMargin(p.before / kTwipsPerPixel);
     bf.setBottomMargin(p.after / kTwipsPerPixel);
-    m_cursor.setBlockFormat(bf);
-    m_cursor.setBlockCharFormat(charFormat(s.chr));
+    return bf;
+}
 
+// Opens the next paragraph with the formats in force: most paragraphs keep
+// them to their end, and then cost the document one change instead of three.
+void Reader::newBlock()
+{
+    const ParaProps &p = state().para;
+    m_blockFormat = blockFormat(p, listKindOf(p));
+    m_blockCharFormat = charFormat(state().chr);
+    m_cursor.insertBlock(m_blockFormat, m_blockCharFormat);
+    m_blockOwned = true;
+}
+
+void Reader::applyParagraph()
+{
+    const State &s = state();
+    const ParaProps &p = s.para;
+    const ListKind kind = listKindOf(p);
+    const QTextBlockFormat bf = blockFormat(p, kind);
+    if (bf != m_blockFormat) {
+        m_cursor.setBlockFormat(bf);
+        m_blockFormat = bf;
+    }
+    const QTextCharFormat cf = charFormat(s.chr);
+    if (cf != m_blockCharFormat) {
+        m_cursor.setBlockCharFormat(cf);
+        m_blockCharFormat = cf;
+    }
+
+    const bool described = m_pnDescribed;
+    m_pnDescribed = false;
+    const int shownNumber = m_pnTextNumber;
+    m_pnTextNumber = 0;
+    m_pnTextNumberRead = false;
     if (kind == ListKind::None) {
         ++m_pnRun;
         return;
     }
-    // Paragraphs of one Word list share a list wherever they stand; RichEdit's
-    // bullets form a list per run of consecutive bulleted paragraphs.
-    const qint64 key = p.ls > 0 ? ((qint64(p.ls) << 16) | (p.level << 8) | int(kind))
-                                : -(((qint64(m_pnRun) << 8) | int(kind)) + 1);
-    if (QTextList *list = m_lists.value(key)) {
-        list->add(m_cursor.block());
-        return;
+    addListItem(listFor(p, kind, described, shownNumber));
+}
+
+// Paragraphs of one Word list share a list wherever they stand. RichEdit's
+// bullets form a list per run of consecutive items of one kind and level (the
+// level is where the bullet stands: \li plus \fi, in steps of a quarter
+// inch); a \pn description with \pnstart starts a new list, or continues
+// the last one of its kind and level whose numbers it carries on (as the
+// number in its bullet text, when there is one, says).
+Reader::ListRun *Reader::listFor(const ParaProps &p, ListKind kind, bool described, int shownNumber)
+{
+    if (p.ls > 0) {
+        const qint64 key = (qint64(p.ls) << 16) | (p.level << 8) | int(kind);
+        ListRun *&run = m_wordLists[key];
+        if (!run)
+            run = newList(kind, p.level + 1);
+        return run;
     }
-    QTextListFormat lf;
-    lf.setStyle(listStyle(kind));
-    lf.setIndent(p.level + 1);
-    m_lists.insert(key, m_cursor.createList(lf));
+    const int indent = qBound(1, qRound((p.left + p.first) / qreal(kListIndentTwips)) + 1, 9);
+    ListRun *&last = m_pnLists[(int(kind) << 4) | indent];
+    // The number the item shows, when its text has one, tells better than
+    // \pnstart, which some writers repeat on every item of a list.
+    const int number = shownNumber > 0 ? shownNumber : p.pnStart;
+    const bool continues = described && number > 0 ? last && number > 1 && last->count == number - 1
+                                                    : last && last->pnRun == m_pnRun;
+    if (!continues)
+        last = newList(kind, indent);
+    last->pnRun = m_pnRun;
+    return last;
+}
+
+Reader::ListRun *Reader::newList(ListKind kind, int indent)
+{
+    auto run = std::make_unique<ListRun>();
+    run->format.setStyle(listStyle(kind));
+    run->format.setIndent(indent);
+    run->chunkLimit = kind == ListKind::Bullet ? kBulletChunk : kNumberChunk;
+    m_listRuns.push_back(std::move(run));
+    return m_listRuns.back().get();
+}
+
+// Qt's lists touch every item each time one joins (a list of n items costs
+// n squared): long lists are held in several lists of the same format, which
+// show the same bullets. Numbers restart only past kNumberChunk items.
+void Reader::addListItem(ListRun *run)
+{
+    if (!run->chunk || run->chunkSize >= run->chunkLimit) {
+        run->chunk = m_cursor.createList(run->format);
+        run->chunkSize = 0;
+    } else {
+        run->chunk->add(m_cursor.block());
+    }
+    ++run->chunkSize;
+    ++run->count;
 }
 
 void Reader::finish()
@@ -905,10 +990,15 @@ QTextCharFormat Reader::charFormat(const CharProps &c)
     auto font = m_fonts.constFind(c.font >= 0 ? c.font : m_defaultFont);
     if (font == m_fonts.constEnd() || font->name.isEmpty())
         font = m_fonts.constFind(m_defaultFont);
-    if (font != m_fonts.constEnd() && !font->name.isEmpty())
+    if (font != m_fonts.constEnd() && !font->name.isEmpty()) {
         f.setFontFamilies({font->name});
-    if (c.halfPoints > 0)
-        f.setFontPointSize(c.halfPoints / 2.0);
+        const int charset = font->charset >= 0 ? font->charset
+                                               : CodepageCharset(font->codepage ? font->codepage : m_docCodepage);
+        if (charset > 0)
+            f.setProperty(kFontCharsetProperty, charset);
+    }
+    // Text that names no size takes RTF's default of 12 points.
+    f.setFontPointSize(c.halfPoints > 0 ? c.halfPoints / 2.0 : 12.0);
     if (c.color > 0 && c.color < m_colors.size() && m_colors.at(c.color).isValid())
         f.setForeground(m_colors.at(c.color));
     f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);

@@ -11,10 +11,12 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextListFormat>
 #include <QVector>
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QTextList;
 
@@ -32,7 +34,7 @@ public:
 
     struct CharProps {
         int font = -1;        // -1: the document's default font
-        int halfPoints = -1;  // -1: the editor's default size
+        int halfPoints = -1;  // -1: RTF's default size (12 points)
         int color = 0;        // index in the colour table, 0: automatic
         bool bold = false;
         bool italic = false;
@@ -49,6 +51,7 @@ public:
         ListKind list = ListKind::None; // from \pn / \pntext / \listtext
         int ls = 0;                     // Word list override number
         int level = 0;
+        int pnStart = 0;                // \pnstart of a \pn description, 0: none
     };
 
 private:
@@ -63,6 +66,7 @@ private:
     struct Font {
         QString name;
         int codepage = 0; // 0: the document's code page
+        int charset = -1; // \fcharset, -1: none given
     };
     struct ListDef {
         int id = 0;
@@ -109,22 +113,38 @@ private:
     void kwLs(const Token &t, int arg);
     void kwIlvl(const Token &t, int arg);
     void kwPnKind(const Token &t, int arg);
+    void kwPnStart(const Token &t, int arg);
 
     // Document building.
     State &state() { return m_stack.back(); }
     void tableText(const char *data, int size);
     void commitFont();
+    void appendFontName();
     void addChar(char16_t c);
     void startRun();
     void decodeBytes();
     void flushRun();
     void endParagraph();
     void applyParagraph();
+    void newBlock();
+    QTextBlockFormat blockFormat(const ParaProps &p, ListKind kind) const;
     void finish();
     void endField();
     ListKind listKindOf(const ParaProps &p) const;
+    // A list as the document means it: one or more QTextLists of one format.
+    struct ListRun {
+        QTextListFormat format;
+        QTextList *chunk = nullptr;
+        int chunkSize = 0;
+        int chunkLimit = 0;
+        int count = 0;
+        int pnRun = 0;
+    };
+    ListRun *listFor(const ParaProps &p, ListKind kind, bool described, int shownNumber);
+    ListRun *newList(ListKind kind, int indent);
+    void addListItem(ListRun *run);
     QTextCharFormat charFormat(const CharProps &c);
-    int codepage() const;
+    int codepage();
     QStringDecoder *decoder(int codepage);
 
     QTextCursor &m_cursor;
@@ -136,10 +156,14 @@ private:
     int m_skip = 0;              // characters still to skip after \u
 
     int m_docCodepage = 1252;
+    bool m_codepageKnown = false; // m_codepage is the code page of m_codepageFont
+    int m_codepageFont = 0;
+    int m_codepage = 0;
     int m_defaultFont = -1;
     QHash<int, Font> m_fonts;
     int m_fontId = -1;           // font being read in the font table
-    QByteArray m_fontName;
+    QByteArray m_fontName;       // bytes of the font name not yet decoded
+    QString m_fontText;          // the font name decoded so far
     QVector<QColor> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
     struct Field {
@@ -161,9 +185,17 @@ private:
     bool m_blockOwned = false;   // the current block is one this read created or filled from empty
     bool m_blockHasText = false;
     QTextBlockFormat m_hostBlockFormat;
+    QTextBlockFormat m_blockFormat;      // what the current block was given
+    QTextCharFormat m_blockCharFormat;
     int m_footnotes = 0;
     int m_pnRun = 0;             // RichEdit bullet lists: a new list after every plain paragraph
-    QHash<qint64, QTextList *> m_lists;
+    bool m_pnDescribed = false;  // the paragraph carries a \pn description
+    int m_pnTextNumber = 0;      // the number its \pntext shows, 0: none
+    bool m_pnTextNumberRead = false;
+    std::vector<std::unique_ptr<ListRun>> m_listRuns;
+    QHash<qint64, ListRun *> m_wordLists; // by \ls, level and kind
+    QHash<int, ListRun *> m_pnLists;      // by kind and indent: the latest
+    QHash<int, int> m_listDefIndex;       // \listid -> index in m_listDefs
     QHash<QPair<qint64, qint64>, QTextCharFormat> m_formats;
     std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
 };

@@ -113,7 +113,10 @@ Token Tokenizer::readControl()
         const int high = m_pos < m_end ? hexValue(m_pos[0]) : -1;
         const int low = m_pos + 1 < m_end ? hexValue(m_pos[1]) : -1;
         if (high < 0 || low < 0) {
-            // A broken escape comes out as the symbol \' which the reader ignores.
+            // A broken escape comes out as the symbol \' which the reader
+            // ignores; a lone hex digit belongs to it (a file cut after "\'8").
+            if (high >= 0)
+                ++m_pos;
             t.kind = Token::ControlSymbol;
             t.param = '\'';
             return t;

@@ -3,8 +3,10 @@
 // characters, a font and a colour table, \par after every paragraph and
 // bullets as {\pntext ...}{\*\pn ...}.
 #include "platform/RtfCodec.h"
+#include "platform/RtfCodepages.h"
 
 #include <QHash>
+#include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -52,7 +54,8 @@ public:
     QByteArray write();
 
 private:
-    int fontIndex(const QString &family);
+    int fontIndex(const QString &family, int charset = 0);
+    void fontName(const QString &name, int charset, QByteArray &out);
     int colorIndex(QRgb rgb);
     const RunProps &propsOf(int formatIndex, const QTextCharFormat &format);
     RunProps toProps(const QTextCharFormat &format);
@@ -68,8 +71,15 @@ private:
     QString m_defaultFamily;
     int m_defaultHalfPoints;
     QRgb m_defaultColor;
-    QStringList m_fonts;
-    QHash<QString, int> m_fontIndex;
+    struct FontEntry {
+        QString family;
+        int charset;
+    };
+    QList<FontEntry> m_fonts;
+    QHash<QPair<QString, int>, int> m_fontIndex;
+    enum class TextMode : quint8 { Ansi, Unicode, Symbol };
+    static TextMode textMode(int charset);
+    TextMode m_textMode = TextMode::Ansi; // how the text of the font in force is written
     QList<QRgb> m_colors;
     QHash<QRgb, int> m_colorIndex;
     QHash<int, RunProps> m_props;
@@ -94,13 +104,14 @@ Writer::Writer(const QTextDocument &document, const QTextCharFormat &defaultForm
     fontIndex(m_defaultFamily); // \deff0
 }
 
-int Writer::fontIndex(const QString &family)
+int Writer::fontIndex(const QString &family, int charset)
 {
-    const auto it = m_fontIndex.constFind(family);
+    const QPair<QString, int> key(family, charset);
+    const auto it = m_fontIndex.constFind(key);
     if (it != m_fontIndex.constEnd())
         return *it;
-    m_fonts.append(family);
-    m_fontIndex.insert(family, int(m_fonts.size() - 1));
+    m_fonts.append({family, charset});
+    m_fontIndex.insert(key, int(m_fonts.size() - 1));
     return int(m_fonts.size() - 1);
 }
 
@@ -121,7 +132,7 @@ RunProps Writer::toProps(const QTextCharFormat &f)
     QString family = f.fontFamilies().toStringList().value(0);
     if (family.isEmpty())
         family = m_defaultFamily;
-    p.font = fontIndex(family);
+    p.font = fontIndex(family, qMax(0, f.intProperty(kFontCharsetProperty)));
     p.halfPoints = f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0
         ? qBound(2, qRound(f.fontPointSize() * 2), 3276)
         : m_defaultHalfPoints;
@@ -175,6 +186,7 @@ void Writer::writeProps(const RunProps &p)
         word(p.vertical == 1 ? "super" : p.vertical == 2 ? "sub" : "nosupersub");
     if (all || p.font != c.font)
         word("f", p.font);
+    m_textMode = textMode(m_fonts.at(p.font).charset);
     if (all || p.halfPoints != c.halfPoints)
         word("fs", p.halfPoints);
     if (all || p.color != c.color)
@@ -183,11 +195,21 @@ void Writer::writeProps(const RunProps &p)
     m_haveCurrent = true;
 }
 
+// A font of another character set reads its \'hh bytes in its own code
+// page, and a symbol font reads every byte as a symbol: their text goes out
+// as \uN (its fallback, a question mark, is skipped by readers).
+Writer::TextMode Writer::textMode(int charset)
+{
+    if (charset == 0)
+        return TextMode::Ansi;
+    return CharsetCodepage(charset) == kSymbolCodepage ? TextMode::Symbol : TextMode::Unicode;
+}
+
 void Writer::text(const QString &s, QByteArray &out)
 {
     for (const QChar qc : s) {
         const char16_t c = qc.unicode();
-        if (c >= 0x20 && c < 0x7F) {
+        if (c >= 0x20 && c < 0x7F && m_textMode != TextMode::Symbol) {
             if (m_needDelimiter) {
                 out += ' ';
                 m_needDelimiter = false;
@@ -205,7 +227,7 @@ void Writer::text(const QString &s, QByteArray &out)
             m_needDelimiter = true;
         } else if (c < 0x20 || c == 0x7F || c == 0xFFFC || c == 0x2029) {
             continue; // control characters and object placeholders hold no text
-        } else if (const unsigned char b = cp1252Byte(c)) {
+        } else if (const unsigned char b = m_textMode == TextMode::Ansi ? cp1252Byte(c) : 0) {
             static const char hex[] = "0123456789abcdef";
             out += "\\'";
             out += hex[b >> 4];
@@ -246,7 +268,7 @@ void Writer::writeBullet(const QTextBlock &block, bool describe)
     if (isBulletStyle(style)) {
         if (m_symbolFont < 0) {
             // An entry of its own: a text font of the same name keeps its code page.
-            m_fonts.append(QStringLiteral("Symbol"));
+            m_fonts.append({QStringLiteral("Symbol"), 2});
             m_symbolFont = int(m_fonts.size() - 1);
         }
         m_body += "{\\pntext\\f" + QByteArray::number(m_symbolFont) + "\\'b7\\tab}";
@@ -310,6 +332,52 @@ void Writer::writeParagraphStart(const QTextBlock &block, const QTextBlock &prev
         word("qj");
 }
 
+// A font's name is written in its character set's code page, as readers
+// decode it; what that page cannot hold goes out as \uN.
+void Writer::fontName(const QString &name, int charset, QByteArray &out)
+{
+    const int codepage = CharsetCodepage(charset);
+    const char *codec = codepage == 0 || codepage == 1252 || codepage == kSymbolCodepage ? nullptr
+                                                                                        : CodepageName(codepage);
+    QStringEncoder encoder;
+    QStringDecoder decoder;
+    if (codec) {
+        encoder = QStringEncoder(codec, QStringConverter::Flag::Stateless);
+        decoder = QStringDecoder(codec, QStringConverter::Flag::Stateless);
+    }
+    for (const QChar qc : name) {
+        const char16_t c = qc.unicode();
+        if (c == ';' || c < 0x20 || c == 0x7F)
+            continue;
+        if (c < 0x7F) {
+            if (c == '\\' || c == '{' || c == '}')
+                out += '\\';
+            out += char(c);
+            continue;
+        }
+        QByteArray bytes;
+        if (encoder.isValid() && decoder.isValid()) {
+            // Kept only when it reads back as the same character.
+            bytes = encoder.encode(QStringView(&qc, 1));
+            if (QString(decoder.decode(bytes)) != QString(qc))
+                bytes.clear();
+            encoder.resetState();
+            decoder.resetState();
+        } else if (codepage != kSymbolCodepage) {
+            if (const unsigned char b = cp1252Byte(c))
+                bytes = QByteArray(1, char(b));
+        }
+        static const char hex[] = "0123456789abcdef";
+        for (const char b : std::as_const(bytes)) {
+            out += "\\'";
+            out += hex[uchar(b) >> 4];
+            out += hex[uchar(b) & 15];
+        }
+        if (bytes.isEmpty())
+            out += "\\u" + QByteArray::number(int(qint16(c))) + '?';
+    }
+}
+
 QByteArray Writer::write()
 {
     m_body.reserve(m_doc.characterCount() * 2 + 256);
@@ -336,11 +404,9 @@ QByteArray Writer::write()
     out.reserve(m_body.size() + 512);
     out += "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
     for (int i = 0; i < m_fonts.size(); ++i) {
-        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + (i == m_symbolFont ? "2 " : "0 ");
-        QString name = m_fonts.at(i);
-        name.remove(QLatin1Char(';'));
-        m_needDelimiter = false;
-        text(name, out);
+        const FontEntry &font = m_fonts.at(i);
+        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + QByteArray::number(font.charset) + ' ';
+        fontName(font.family, font.charset, out);
         out += ";}";
     }
     out += "}\r\n{\\colortbl ;";

@@ -1,6 +1,7 @@
 // The e-mail HTML document written from the editor's content.
 #include "lib/HtmlExport.h"
 #include "platform/RichEdit.h"
+#include "ui/MessageEditors.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -302,7 +303,8 @@ void TestHtmlExport::exportToolPrintsTheDocument()
     QVERIFY(tool.waitForFinished());
     QCOMPARE(tool.exitCode(), 0);
 
-    TRichEdit editor;
+    TRichEdit editor; // as the window sets up its editor
+    SetUpMessageEditor(&editor);
     editor.LoadFromFile(path);
     const QStringList expected = RichTextToHtmlLines(*editor.document(), editor.DefaultCharFormat());
     const QByteArray out = tool.readAllStandardOutput();

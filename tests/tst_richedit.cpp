@@ -1,11 +1,15 @@
 // The editor control: plain text and positions, selection editing, search,
 // styles, default font, file and stream loading with their fallbacks and
 // errors, and the export tool that loads through the same path.
+#include "lib/HtmlExport.h"
 #include "platform/Errors.h"
 #include "platform/RichEdit.h"
+#include "ui/MessageEditors.h"
 #include "TestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QProcess>
+#include <QTextLayout>
 #include <QTextBlock>
 #include <QTextList>
 #include <QtTest>
@@ -40,6 +44,7 @@ private slots:
     void loadPlainText();
     void loadErrorsLeaveTheDocument();
     void loadLiftsMaxLength();
+    void loadLaysOutWhatIsShown();
     void saveToFileAndBack();
     void saveToFileErrors();
     void streamInReplacesTheSelection();
@@ -272,6 +277,46 @@ void TestRichEdit::loadErrorsLeaveTheDocument()
     QCOMPARE(e.Text(), QStringLiteral("garde"));
 }
 
+// Opening a long message into the shown editor lays out what is shown, and
+// the rest later, not the whole text at once; the caret waits at the top, in
+// the first paragraph, taking its format. An editor hidden meanwhile lays out
+// nothing until it is shown again or asked for its first line.
+void TestRichEdit::loadLaysOutWhatIsShown()
+{
+    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\\b Objet\\b0\\par ";
+    for (int i = 0; i < 20000; ++i)
+        rtf += "Ligne " + QByteArray::number(i) + " du courrier\\par ";
+    rtf += "Fin}";
+    const auto laidOut = [](const QTextBlock &b) { return b.layout() && b.layout()->lineCount() > 0; };
+
+    TRichEdit shown;
+    shown.resize(400, 300);
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    shown.LoadFromStream(rtf);
+    QCoreApplication::processEvents();
+    const QTextDocument *doc = shown.document();
+    QVERIFY(laidOut(doc->firstBlock()));
+    QVERIFY(!laidOut(doc->lastBlock()));
+    QCOMPARE(shown.SelStart(), 0);
+    QCOMPARE(shown.SelLength(), 0);
+    QVERIFY(shown.currentCharFormat().fontWeight() >= QFont::Bold);
+    QCOMPARE(shown.Text().left(12), QStringLiteral("Objet\r\nLigne"));
+    QVERIFY(doc->documentLayout()->documentSize().height() > 20000 * 10);
+    QVERIFY(laidOut(doc->lastBlock()));
+
+    shown.hide();
+    shown.LoadFromStream(rtf);
+    QVERIFY(!laidOut(doc->firstBlock()));
+    QCOMPARE(shown.FirstLine(), QStringLiteral("Objet"));
+    QVERIFY(laidOut(doc->firstBlock()));
+    shown.LoadFromStream(rtf);
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    QVERIFY(laidOut(doc->firstBlock()));
+    QVERIFY(!laidOut(doc->lastBlock()));
+}
+
 void TestRichEdit::loadLiftsMaxLength()
 {
     TRichEdit e;
@@ -343,6 +388,7 @@ void TestRichEdit::exportTool_data()
     QTest::addColumn<int>("exitCode");
     QTest::newRow("text") << "--text" << dataFile("modele_richedit.rtf") << 0;
     QTest::newRow("rtf") << "--rtf" << dataFile("modele_richedit.rtf") << 0;
+    QTest::newRow("html") << "--html" << dataFile("modele_richedit.rtf") << 0;
     QTest::newRow("missing file") << "--text" << dataFile("absent.rtf") << 1;
     QTest::newRow("unknown option") << "--pdf" << dataFile("modele_richedit.rtf") << 2;
 }
@@ -360,10 +406,23 @@ void TestRichEdit::exportTool()
         QVERIFY(!p.readAllStandardError().isEmpty());
         return;
     }
+    // The tool's editor is the window's: Tahoma 8 pt by default.
     TRichEdit e;
+    SetUpMessageEditor(&e);
     e.LoadFromFile(file);
-    const QByteArray expected = option == "--text" ? e.Text().toUtf8() : e.SaveToStream();
-    QCOMPARE(p.readAllStandardOutput(), expected);
+    const QByteArray expected = option == "--text" ? e.Text().toUtf8()
+        : option == "--rtf"                        ? e.SaveToStream()
+                                                   : RichTextToHtmlLines(*e.document(), e.DefaultCharFormat())
+                                       .join(QStringLiteral("\r\n"))
+                                       .toUtf8();
+    const QByteArray out = p.readAllStandardOutput();
+    QCOMPARE(out, expected);
+    if (option == "--rtf")
+        QVERIFY(out.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Tahoma;}"));
+    if (option == "--html") { // the first span is the editor's default format
+        const QByteArray span = out.mid(out.indexOf("<SPAN"), 70);
+        QVERIFY2(span.contains("font-size: 8pt; font-family: Tahoma;"), span.constData());
+    }
 }
 
 QTEST_MAIN(TestRichEdit)

@@ -1,6 +1,7 @@
 // Real-world RTF from many writers: every file loads through the editor's
 // path, and for the files that come with the text an office suite exports,
-// the words must agree for at least 95% of them.
+// the words must agree for at least 95% of them; and for every file, saving
+// what a save wrote and read back gives the same bytes again.
 #include "platform/RichEdit.h"
 
 #include <QDir>
@@ -37,6 +38,7 @@ class TestRtfCorpus : public QObject {
     Q_OBJECT
 private slots:
     void everyFileLoadsAndMostAgree();
+    void secondSaveEqualsTheFirst();
 };
 
 void TestRtfCorpus::everyFileLoadsAndMostAgree()
@@ -67,6 +69,28 @@ void TestRtfCorpus::everyFileLoadsAndMostAgree()
           qPrintable(misses.join(QStringLiteral(", "))));
     QVERIFY(compared > 0);
     QVERIFY2((compared - misses.size()) * 100 >= compared * 95, qPrintable(misses.join(' ')));
+}
+
+void TestRtfCorpus::secondSaveEqualsTheFirst()
+{
+    const QStringList files = QDir(kCorpus).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        QSKIP("the shared RTF corpus is not there");
+    QStringList differ;
+    for (const QString &name : files) {
+        TRichEdit editor;
+        try {
+            editor.LoadFromFile(kCorpus + QLatin1Char('/') + name);
+        } catch (const std::exception &) {
+            continue; // not every broken file reads
+        }
+        const QByteArray first = editor.SaveToStream();
+        TRichEdit again;
+        again.LoadFromStream(first);
+        if (again.SaveToStream() != first)
+            differ << name;
+    }
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(' ')));
 }
 
 QTEST_MAIN(TestRtfCorpus)

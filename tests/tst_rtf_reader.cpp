@@ -1,6 +1,7 @@
 // The RTF reader: text and characters, code pages, destinations, fields,
 // lists and tables, formatting, insertion over a selection, and inputs that
 // are broken on purpose.
+#include "lib/HtmlExport.h"
 #include "platform/RichEdit.h"
 #include "platform/RtfCodec.h"
 
@@ -37,6 +38,13 @@ private slots:
     void codePages_data();
     void codePages();
     void richEditTemplate();
+    void templates_data();
+    void templates();
+    void templateFormats_data();
+    void templateFormats();
+    void listLevels();
+    void numberedLists_data();
+    void numberedLists();
     void characterFormats_data();
     void characterFormats();
     void paragraphs_data();
@@ -92,6 +100,10 @@ void TestRtfReader::text_data()
         << "a\r\nb\r\nc\r\nfin";
     QTest::newRow("text around the document ignored") << QByteArray("  {\\rtf1 in}out") << "in";
     QTest::newRow("section break ends a paragraph") << QByteArray("{\\rtf1 a\\sect b\\par\\sect c}") << "a\r\nb\r\nc";
+    QTest::newRow("page and column breaks end a paragraph")
+        << QByteArray("{\\rtf1 a\\page b\\column c\\par\\page d}") << "a\r\nb\r\nc\r\nd";
+    QTest::newRow("escape cut by the end of the file") << QByteArray("{\\rtf1 abc\\'8") << "abc";
+    QTest::newRow("escape with one hex digit") << QByteArray("{\\rtf1 abc\\'8}") << "abc";
 }
 
 void TestRtfReader::text()
@@ -160,6 +172,149 @@ void TestRtfReader::richEditTemplate()
     QVERIFY(formatAt(doc, e.FindText("ancien")).fontStrikeOut());
 }
 
+namespace {
+QString fixture(const QString &name) { return QStringLiteral(CAUSELIN_TEST_DATA "/rtf/") + name; }
+} // namespace
+
+// Templates as other writers make them, read into the window's editor.
+void TestRtfReader::templates_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("LibreOffice letter") << "libreoffice_sans_taille.rtf"
+                                        << "Madame, Monsieur,\r\nVotre dossier est complet.\r\n"
+                                           "Petit texte puis normal\r\nCordialement";
+    QTest::newRow("Shift_JIS and GBK fonts") << "polices_asiatiques.rtf" << QString::fromUtf8("Tahoma 日本 et 中文.");
+    QTest::newRow("font name in the document's code page") << "police_ansicpg932.rtf" << QString::fromUtf8("日本");
+    QTest::newRow("page and column breaks") << "sauts.rtf"
+                                            << QString::fromUtf8("Fin de page\r\nDébut de page\r\n"
+                                                                 "Colonne suivante\r\nAprès le saut");
+    QTest::newRow("list levels") << "liste_niveaux.rtf" << "Premier point\r\nSous-point\r\nSecond point\r\nFin";
+}
+
+void TestRtfReader::templates()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    TRichEdit e;
+    e.SetFontName("Tahoma");
+    e.SetFontSize(8);
+    e.LoadFromFile(fixture(file));
+    QCOMPARE(e.Text(), text);
+}
+
+void TestRtfReader::templateFormats_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<bool>("bold");
+    const QString lo = "libreoffice_sans_taille.rtf";
+    // LibreOffice never writes \fs24: text that names no size is 12 pt, after \plain too.
+    QTest::newRow("no size is 12 pt") << lo << "Madame" << "Liberation Sans" << 12.0 << false;
+    QTest::newRow("bold, no size") << lo << "dossier" << "Liberation Sans" << 12.0 << true;
+    QTest::newRow("explicit size") << lo << "Petit" << "Arial" << 10.0 << false;
+    QTest::newRow("plain resets to the default font, 12 pt") << lo << "normal" << "Liberation Sans" << 12.0 << false;
+    QTest::newRow("Shift_JIS font name") << "polices_asiatiques.rtf" << QString::fromUtf8("日本")
+                                         << QString::fromUtf8("ＭＳ 明朝") << 10.0 << false;
+    QTest::newRow("GBK font name") << "polices_asiatiques.rtf" << QString::fromUtf8("中文")
+                                   << QString::fromUtf8("宋体") << 10.0 << false;
+    QTest::newRow("font name in ansicpg 932") << "police_ansicpg932.rtf" << QString::fromUtf8("日本")
+                                              << QString::fromUtf8("ＭＳ ゴシック") << 10.0 << false;
+}
+
+void TestRtfReader::templateFormats()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, word);
+    QFETCH(QString, family);
+    QFETCH(double, size);
+    QFETCH(bool, bold);
+    TRichEdit e;
+    e.SetFontName("Tahoma");
+    e.SetFontSize(8);
+    e.LoadFromFile(fixture(file));
+    const int at = e.FindText(word);
+    QVERIFY(at >= 0);
+    for (int i = at; i < at + word.size(); ++i) {
+        const QTextCharFormat f = formatAt(e.document(), i);
+        QCOMPARE(f.fontFamilies().toStringList().value(0), family);
+        QCOMPARE(f.fontPointSize(), size);
+        QCOMPARE(f.fontWeight() >= QFont::Bold, bold);
+    }
+    // The e-mail says the same.
+    const QString html = RichTextToHtmlLines(*e.document(), e.DefaultCharFormat()).join('\n');
+    const qsizetype inHtml = html.indexOf(word);
+    const QString span = html.mid(html.lastIndexOf(QStringLiteral("<SPAN"), inHtml)).section('>', 0, 0);
+    QVERIFY2(span.contains(QStringLiteral("font-size: %1pt; font-family: %2;").arg(size).arg(family)), qPrintable(span));
+}
+
+// A Word list's sub-level stands deeper than its level, and stays there
+// through a save and a load: the second save gives the bytes of the first.
+void TestRtfReader::listLevels()
+{
+    TRichEdit e;
+    e.LoadFromFile(fixture("liste_niveaux.rtf"));
+    const auto indents = [](const QTextDocument *doc) {
+        QList<int> out;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            out << (b.textList() ? b.textList()->format().indent() : 0);
+        return out;
+    };
+    const QList<int> expected{1, 2, 1, 0};
+    QCOMPARE(indents(e.document()), expected);
+    QCOMPARE(e.document()->findBlockByNumber(0).textList(), e.document()->findBlockByNumber(2).textList());
+    const QByteArray first = e.SaveToStream();
+    TRichEdit back;
+    back.LoadFromStream(first);
+    QCOMPARE(indents(back.document()), expected);
+    QCOMPARE(back.SaveToStream(), first);
+}
+
+void TestRtfReader::numberedLists_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("numbers"); // per paragraph: its number in its list, 0 for none
+    const QByteArray pn = "{\\*\\pn\\pnlvlbody\\pndec{\\pntxta.}}";
+    const QByteArray pn1 = "{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxta.}}";
+    const auto item = [](int n) { return "{\\pntext " + QByteArray::number(n) + ".\\tab}"; };
+    QTest::newRow("described once") << QByteArray("{\\rtf1\\pard" + item(1) + pn + "a\\par" + item(2) + "b\\par"
+                                                  + item(3) + "c\\par}")
+                                    << "1 2 3";
+    QTest::newRow("described on every item") << QByteArray("{\\rtf1\\pard" + item(1) + pn1 + "a\\par\\pard" + item(2)
+                                                           + pn1 + "b\\par\\pard" + item(3) + pn1 + "c\\par}")
+                                             << "1 2 3";
+    QTest::newRow("a new list right after one") << QByteArray("{\\rtf1\\pard" + item(1) + pn1 + "a\\par" + item(2)
+                                                              + "b\\par\\pard" + item(1) + pn1 + "c\\par}")
+                                                << "1 2 1";
+    QTest::newRow("numbers carried on past a paragraph")
+        << QByteArray("{\\rtf1\\pard" + item(1) + pn1 + "a\\par" + item(2) + "b\\par\\pard note\\par\\pard" + item(3)
+                      + "{\\*\\pn\\pnlvlbody\\pnstart3\\pndec{\\pntxta.}}c\\par}")
+        << "1 2 0 3";
+    QTest::newRow("a sub-level between items")
+        << QByteArray("{\\rtf1\\pard" + item(1) + pn1 + "\\fi-360\\li360 a\\par\\pard" + item(1) + pn1
+                      + "\\fi-360\\li720 b\\par\\pard" + item(2)
+                      + "{\\*\\pn\\pnlvlbody\\pnstart2\\pndec{\\pntxta.}}\\fi-360\\li360 c\\par}")
+        << "1 1 2";
+}
+
+void TestRtfReader::numberedLists()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, numbers);
+    TRichEdit e;
+    e.LoadFromStream(rtf);
+    QStringList got;
+    for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next())
+        got << QString::number(b.textList() ? b.textList()->itemNumber(b) + 1 : 0);
+    QCOMPARE(got.join(' '), numbers);
+    const QByteArray saved = e.SaveToStream();
+    TRichEdit back;
+    back.LoadFromStream(saved);
+    QCOMPARE(back.SaveToStream(), saved);
+}
+
 void TestRtfReader::characterFormats_data()
 {
     QTest::addColumn<QByteArray>("rtf");
@@ -176,7 +331,7 @@ void TestRtfReader::characterFormats_data()
     QTest::newRow("ulnone") << QByteArray("{\\rtf1 \\ul a\\ulnone X}") << "underline" << QVariant(false);
     QTest::newRow("strike") << QByteArray("{\\rtf1 \\strike X}") << "strike" << QVariant(true);
     QTest::newRow("size") << QByteArray("{\\rtf1 \\fs30 X}") << "size" << QVariant(15.0);
-    QTest::newRow("absurd size is the default") << QByteArray("{\\rtf1 \\fs999999999 X}") << "size" << QVariant(8.0);
+    QTest::newRow("absurd size is the default") << QByteArray("{\\rtf1 \\fs999999999 X}") << "size" << QVariant(12.0);
     QTest::newRow("font") << QByteArray("{\\rtf1" + tables + "\\f1 X}") << "font" << QVariant("Courier New");
     QTest::newRow("default font") << QByteArray("{\\rtf1\\deff1" + tables + " X}") << "font"
                                   << QVariant("Courier New");
@@ -263,6 +418,9 @@ void TestRtfReader::finalParagraphMark()
     QCOMPARE(readText("{\\rtf1 a\\par }\r\n"), QStringLiteral("a"));
     QCOMPARE(readText("{\\rtf1 \\par}"), QString());
     TRichEdit e;
+    e.LoadFromStream("{\\rtf1 \\fs40\\par\\fs20 texte\\par}"); // an empty first line keeps its size
+    QCOMPARE(e.document()->firstBlock().charFormat().fontPointSize(), 20.0);
+    QCOMPARE(e.document()->lastBlock().charFormat().fontPointSize(), 10.0);
     e.SetText("un\r\n\r\ndeux\r\n");
     for (int i = 0; i < 3; ++i)
         e.LoadFromStream(e.SaveToStream());

@@ -77,6 +77,7 @@ private slots:
     void roundTrip();
     void indentsSurvive();
     void savingAgainGivesTheSameBytes();
+    void fontsKeepTheirNameAndCharset();
 };
 
 void TestRtfWriter::shape_data()
@@ -230,6 +231,31 @@ void TestRtfWriter::savingAgainGivesTheSameBytes()
         e.LoadFromStream(e.SaveToStream());
         QCOMPARE(e.SaveToStream(), first);
     }
+}
+
+// A font of another character set is written with its charset and its name in
+// that charset's code page; its text goes out as \uN, which no code page can
+// change; a save of what was read gives the same bytes.
+void TestRtfWriter::fontsKeepTheirNameAndCharset()
+{
+    TRichEdit e;
+    e.SetFontName("Tahoma");
+    e.SetFontSize(8);
+    e.LoadFromFile(QStringLiteral(CAUSELIN_TEST_DATA "/rtf/polices_asiatiques.rtf"));
+    QTextCursor c(e.document());
+    c.setPosition(e.FindText(QString::fromUtf8("日本")) + 1);
+    c.insertText(QString::fromUtf8("é")); // typed in the Japanese font
+    const QByteArray rtf = e.SaveToStream();
+    QVERIFY2(rtf.contains("{\\f1\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}"), rtf.constData());
+    QVERIFY2(rtf.contains("{\\f2\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"), rtf.constData());
+    QVERIFY2(rtf.contains("\\u26085?\\u233?\\u26412?"), rtf.constData());
+    TRichEdit back;
+    back.SetFontName("Tahoma");
+    back.SetFontSize(8);
+    back.LoadFromStream(rtf);
+    QCOMPARE(back.Text(), QString::fromUtf8("Tahoma 日é本 et 中文."));
+    QCOMPARE(describe(back.document()), describe(e.document()));
+    QCOMPARE(back.SaveToStream(), rtf);
 }
 
 QTEST_MAIN(TestRtfWriter)

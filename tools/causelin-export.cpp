@@ -1,10 +1,12 @@
-// Loads a message file through the editor's own code path and prints what
-// the editor holds: its plain text (UTF-8), the RTF a save would write, or
+// Loads a message file into an editor set up as the window sets up its
+// message editor, through the editor's own code path, and prints what the
+// editor holds: its plain text (UTF-8), the RTF a save would write, or
 // the e-mail HTML document (lines joined by CR LF).
 // Each output mode is one entry of kModes.
 #include "lib/HtmlExport.h"
 #include "platform/Errors.h"
 #include "platform/RichEdit.h"
+#include "ui/MessageEditors.h"
 
 #include <QApplication>
 #include <QFile>
@@ -55,6 +57,7 @@ int main(int argc, char *argv[])
     const QString path = QFile::decodeName(argv[2]);
 
     TRichEdit editor;
+    SetUpMessageEditor(&editor);
     try {
         editor.LoadFromFile(path);
     } catch (const std::exception &e) {

@@ -13,6 +13,7 @@
 #include "platform/TrayIcon.h"
 #include "platform/WebView.h"
 #include "platform/Widgets.h"
+#include "ui/MessageEditors.h"
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -195,11 +196,7 @@ void TForm1::buildEditorArea()
     layout->addWidget(JvToolBar1);
 
     RTF = new TRichEdit(Panel1);
-    RTF->setObjectName(QStringLiteral("RTF"));
-    RTF->SetFontName(QStringLiteral("Tahoma"));
-    RTF->SetFontSize(8);
-    RTF->SetText(QStringLiteral("RTF"));
-    RTF->setMouseTracking(true);
+    SetUpMessageEditor(RTF);
     layout->addWidget(RTF, 1);
 
     WebBrowser1 = new TWebBrowser(Panel1);
@@ -209,11 +206,7 @@ void TForm1::buildEditorArea()
     layout->addWidget(WebBrowser1);
 
     RTF_TEMP = new TRichEdit(Panel1);
-    RTF_TEMP->setObjectName(QStringLiteral("RTF_TEMP"));
-    RTF_TEMP->SetFontName(QStringLiteral("Tahoma"));
-    RTF_TEMP->SetFontSize(12);
-    RTF_TEMP->setFixedHeight(78);
-    RTF_TEMP->hide();
+    SetUpScratchEditor(RTF_TEMP);
     layout->addWidget(RTF_TEMP);
 
     Panel2 = panel("Panel2", Panel1);
