@@ -35,8 +35,10 @@ const char16_t kCp1252High[32] = {
     0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
-// Control characters other than the tab carry nothing a reader should keep.
-bool isDroppedControl(char16_t c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+// Control characters other than the tab carry nothing a reader should keep,
+// nor U+FFFC, which stands for an embedded object and is no character of a
+// message (the writer leaves it out too).
+bool isDroppedControl(char16_t c) { return (c < 0x20 && c != '\t') || c == 0x7F || c == 0xFFFC; }
 
 void appendCp1252(QString &out, const QByteArray &bytes)
 {

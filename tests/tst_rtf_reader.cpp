@@ -75,6 +75,7 @@ void TestRtfReader::text_data()
     QTest::newRow("uc scoped to its group")
         << QByteArray("{\\rtf1 {\\uc2 \\u233 xx}\\u233 yz}") << QString::fromUtf8("ééz");
     QTest::newRow("skip stops at group end") << QByteArray("{\\rtf1 {\\uc3\\u233 a}b}") << QString::fromUtf8("éb");
+    QTest::newRow("object placeholder dropped") << QByteArray("{\\rtf1 a\\u-4?b\\u65532?c}") << "abc";
     QTest::newRow("surrogate pair") << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << QString::fromUtf8("😀");
     QTest::newRow("bin payload skipped") << QByteArray("{\\rtf1 a{\\*\\blob\\bin4 }{\\}}b}") << "ab";
     QTest::newRow("bin counts as one fallback") << QByteArray("{\\rtf1 \\u233\\bin2 xyz}") << QString::fromUtf8("éz");
