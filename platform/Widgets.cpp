@@ -250,29 +250,3 @@ QIcon ClipboardIcon()
     return QIcon(pm);
 }
 
-QIcon ListCommandIcon(const QString &glyph)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (glyph == QLatin1String("insert")) {
-        p.setPen(QPen(QColor(0x3A, 0x18, 0x58), 1));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(5.5, 1.5, 9, 13));
-        p.setPen(QPen(QColor(0x8E, 0x5B, 0xC7), 1));
-        for (int y : {4, 6, 12})
-            p.drawLine(QPointF(8, y + 0.5), QPointF(13, y + 0.5));
-        // An arrow bringing a line into the page.
-        p.setPen(QPen(QColor(0x2E, 0x8B, 0x3A), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(1.5, 9), QPointF(10, 9));
-        p.drawLine(QPointF(7.5, 6.5), QPointF(10, 9));
-        p.drawLine(QPointF(7.5, 11.5), QPointF(10, 9));
-    } else {
-        p.setPen(QPen(QColor(0xC0, 0x28, 0x28), 2.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(4, 4), QPointF(12, 12));
-        p.drawLine(QPointF(12, 4), QPointF(4, 12));
-    }
-    p.end();
-    return QIcon(pm);
-}

@@ -97,6 +97,3 @@ QIcon ClipboardIcon();
 // "strike", "bullets", "left", "center", "right".
 QIcon FormatIcon(const QString &glyph);
 
-// Icons of the phrase-list commands, 16 x 16: "insert" (a line going into a
-// page) and "delete" (a cross).
-QIcon ListCommandIcon(const QString &glyph);

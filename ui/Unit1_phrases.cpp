@@ -15,8 +15,6 @@
 
 void TForm1::connectPhraseLists()
 {
-    Insrer1->setIcon(ListCommandIcon(QStringLiteral("insert")));
-    Supprimer2->setIcon(ListCommandIcon(QStringLiteral("delete")));
     connect(Insrer1, &QAction::triggered, this, [this] { RunGuarded([this] { Insrer1Click(); }); });
     connect(Supprimer2, &QAction::triggered, this, [this] { RunGuarded([this] { Supprimer2Click(); }); });
     for (int i = 0; i < 6; ++i) {

@@ -12,48 +12,9 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QPainter>
-#include <QPixmap>
-
-namespace {
-
-// A page with a few lines of text, and a mark: an arrow into the page
-// (insert at the caret) or a plus at its foot (append).
-QIcon snippetIcon(bool append)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(0x2E, 0x1A, 0x47);
-    const QColor mark(0x8E, 0x5B, 0xC7);
-    p.setPen(QPen(ink, 1));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(4.5, 0.5, 10, 14));
-    for (qreal y : {3.5, 6.5})
-        p.drawLine(QPointF(6.5, y), QPointF(12.5, y));
-    if (append) {
-        p.drawLine(QPointF(6.5, 9.5), QPointF(9.5, 9.5));
-        p.setPen(QPen(mark, 2));
-        p.drawLine(QPointF(12, 9), QPointF(12, 16));
-        p.drawLine(QPointF(8.5, 12.5), QPointF(15.5, 12.5));
-    } else {
-        p.drawLine(QPointF(10.5, 8.5), QPointF(10.5, 13.5)); // the caret
-        p.setPen(QPen(mark, 2));
-        p.drawLine(QPointF(0, 11), QPointF(8, 11));
-        p.drawLine(QPointF(5, 8), QPointF(8, 11));
-        p.drawLine(QPointF(5, 14), QPointF(8, 11));
-    }
-    p.end();
-    return QIcon(pm);
-}
-
-} // namespace
 
 void TForm1::connectSnippets()
 {
-    InsertNumero->setIcon(snippetIcon(false));
-    AjouteNumero->setIcon(snippetIcon(true));
     connect(InsertNumero, &QAction::triggered, this, [this] { RunGuarded([this] { InsertNumeroExecute(); }); });
     connect(AjouteNumero, &QAction::triggered, this, [this] { RunGuarded([this] { AjouteNumeroExecute(); }); });
     connect(JvListBox1, &TJvListBox::OnClick, this, [this] { RunGuarded([this] { JvListBox1Click(); }); });
