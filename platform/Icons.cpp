@@ -2,9 +2,13 @@
 
 #include "platform/Widgets.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace {
 
@@ -265,11 +269,58 @@ QString ImageThemeName(int index)
     return index >= 0 && index < imgCount ? QLatin1String(ThemeNames[index]) : QString();
 }
 
+namespace {
+
+// The program's own image at an index, drawn when it is first shown (most
+// stand in menus that are not open at start), once for the whole program.
+class OwnImageEngine : public QIconEngine {
+public:
+    explicit OwnImageEngine(int index) : m_index(index) {}
+
+    QIconEngine *clone() const override { return new OwnImageEngine(m_index); }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        return image().size().scaled(size, Qt::KeepAspectRatio).boundedTo(image().size());
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        QPixmap pm = image();
+        if (pm.size() != size && !size.isEmpty())
+            pm = pm.scaled(size.boundedTo(pm.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (mode == QIcon::Normal || mode == QIcon::Active)
+            return pm;
+        // Disabled and selected looks as the style makes them for any icon.
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, pm, &option);
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+private:
+    const QPixmap &image() const
+    {
+        static QPixmap drawn[imgCount];
+        if (drawn[m_index].isNull())
+            drawn[m_index] = draw(m_index);
+        return drawn[m_index];
+    }
+
+    int m_index;
+};
+
+} // namespace
+
 QIcon OwnImage(int index)
 {
     if (index < 0 || index >= imgCount)
         return QIcon();
-    return QIcon(draw(index));
+    return QIcon(new OwnImageEngine(index));
 }
 
 QIcon ImageListIcon(int index)
