@@ -11,15 +11,17 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLocale>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -117,7 +119,13 @@ bool fillAppDir(const QString &dir, int count)
         if (!f.open(QIODevice::WriteOnly) || f.write(body) != body.size())
             return false;
     }
-    return true;
+    // A library last changed a while ago, as at a usual start (a folder
+    // changed in the last seconds is read again once the window is built).
+    timespec times[2] {};
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    return utimensat(AT_FDCWD, QFile::encodeName(dir + QStringLiteral("/RTF")).constData(), times, 0) == 0;
 }
 
 double median(std::vector<double> v)
@@ -161,33 +169,44 @@ void RunStartupBench(const QString &self)
         }
     }
 
-    const int rounds = 11;
-    for (int round = 0; round < rounds + 1; ++round) {
+    // The user's French locale (its collation sorts the names) and C.
+    for (const char *locale : {"fr_FR.UTF-8", "C.UTF-8"}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QLatin1String(locale));
+        env.insert(QStringLiteral("LANG"), QLatin1String(locale));
         for (Case &c : cases) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(self, {QLatin1String(kChildOption), QLatin1String(c.kind), c.dir,
-                               QString::number(monotonicNs())});
-            if (!child.waitForFinished(60000) || child.exitCode() != 0) {
-                std::printf("Start-up: the %s child failed\n", c.label);
-                return;
-            }
-            if (round > 0) { // the first round only warms the disk cache
-                const QList<QByteArray> figures = child.readAllStandardOutput().simplified().split(' ');
-                c.ms.push_back(figures.value(0).toDouble());
-                c.cpu.push_back(figures.value(1).toDouble());
+            c.ms.clear();
+            c.cpu.clear();
+        }
+        const int rounds = 11;
+        for (int round = 0; round < rounds + 1; ++round) {
+            for (Case &c : cases) {
+                QProcess child;
+                child.setProcessEnvironment(env);
+                child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                child.start(self, {QLatin1String(kChildOption), QLatin1String(c.kind), c.dir,
+                                   QString::number(monotonicNs())});
+                if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+                    std::printf("Start-up: the %s child failed\n", c.label);
+                    return;
+                }
+                if (round > 0) { // the first round only warms the disk cache
+                    const QList<QByteArray> figures = child.readAllStandardOutput().simplified().split(' ');
+                    c.ms.push_back(figures.value(0).toDouble());
+                    c.cpu.push_back(figures.value(1).toDouble());
+                }
             }
         }
-    }
 
-    std::printf("\nStart to first paint (fresh process, median of %d; CPU time of the process until then;"
-                " locale %s):\n",
-                rounds, qPrintable(QLocale().name()));
-    for (const Case &c : cases)
-        std::printf("%-40s %9.1f ms  %9.1f ms CPU\n", c.label, median(c.ms), median(c.cpu));
-    const double empty = median(cases[1].ms);
-    const double emptyCpu = median(cases[1].cpu);
-    if (empty > 0 && emptyCpu > 0)
-        std::printf("10,000 templates against none: %.2fx (CPU %.2fx)\n", median(cases[3].ms) / empty,
-                    median(cases[3].cpu) / emptyCpu);
+        std::printf("\nStart to first paint (fresh process, median of %d; CPU time of the process until then;"
+                    " locale %s):\n",
+                    rounds, locale);
+        for (const Case &c : cases)
+            std::printf("%-40s %9.1f ms  %9.1f ms CPU\n", c.label, median(c.ms), median(c.cpu));
+        const double empty = median(cases[1].ms);
+        const double emptyCpu = median(cases[1].cpu);
+        if (empty > 0 && emptyCpu > 0)
+            std::printf("10,000 templates against none: %.2fx (CPU %.2fx)\n", median(cases[3].ms) / empty,
+                        median(cases[3].cpu) / emptyCpu);
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 
+#include <QAbstractListModel>
 #include <QCollator>
 #include <QDir>
 #include <QFileIconProvider>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <numeric>
 #include <vector>
 
@@ -187,6 +189,11 @@ private:
     mutable bool m_iconLookedUp = false;
 };
 
+QString cleanAbsolute(const QString &dir)
+{
+    return QDir::cleanPath(QDir(dir).absolutePath());
+}
+
 bool enterFolder(const QString &dir)
 {
     return !dir.isEmpty() && ::chdir(QFile::encodeName(dir).constData()) == 0;
@@ -194,9 +201,105 @@ bool enterFolder(const QString &dir)
 
 } // namespace
 
-TJvFileListBox::TJvFileListBox(QWidget *parent)
-    : QListWidget(parent)
+// The names shown, one row each; rows can be selected, not edited.
+class FileNameModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    const QStringList &names() const { return m_names; }
+    void setNames(QStringList names)
+    {
+        beginResetModel();
+        m_names = std::move(names);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_names.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_names.size())
+            return QVariant();
+        return m_names.at(index.row());
+    }
+
+private:
+    QStringList m_names;
+};
+
+namespace {
+
+// A changed folder whose new time stamp is within this of the moment it
+// was read may hold changes the reading missed: file systems keep coarse
+// time stamps (two seconds on FAT).
+constexpr qint64 kStampMarginNs = 2'000'000'000;
+
+qint64 nanoseconds(const timespec &t)
 {
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool folderStat(const QString &folder, struct stat *info)
+{
+    return ::stat(NativeFileName(folder).constData(), info) == 0 && S_ISDIR(info->st_mode);
+}
+
+} // namespace
+
+TFileListAhead::TFileListAhead(const QString &dir)
+    : m_directory(cleanAbsolute(dir))
+{
+    m_listing = std::async(std::launch::async, [folder = m_directory] {
+        Listing listing;
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        struct stat info {};
+        if (!folderStat(folder, &info))
+            return listing;
+        // Changed too recently to tell a later change by its stamp: the
+        // list is read again when taken.
+        if (nanoseconds(info.st_mtim) > nanoseconds(now) - kStampMarginNs)
+            return listing;
+        listing.folderRead = true;
+        listing.stamp = nanoseconds(info.st_mtim);
+        listing.device = qint64(info.st_dev);
+        listing.inode = qint64(info.st_ino);
+        listing.names = messageFileNames(folder);
+        return listing;
+    });
+}
+
+TFileListAhead::~TFileListAhead()
+{
+    Wait();
+}
+
+void TFileListAhead::Wait() const
+{
+    if (m_listing.valid())
+        m_listing.wait();
+}
+
+bool TFileListAhead::take(QStringList *names)
+{
+    if (!m_listing.valid())
+        return false;
+    Listing listing = m_listing.get();
+    struct stat info {};
+    if (!listing.folderRead || !folderStat(m_directory, &info) || nanoseconds(info.st_mtim) != listing.stamp
+        || qint64(info.st_dev) != listing.device || qint64(info.st_ino) != listing.inode)
+        return false;
+    *names = std::move(listing.names);
+    return true;
+}
+
+TJvFileListBox::TJvFileListBox(QWidget *parent)
+    : QListView(parent)
+    , m_model(new FileNameModel(this))
+{
+    setModel(m_model);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
@@ -207,58 +310,76 @@ TJvFileListBox::TJvFileListBox(QWidget *parent)
     setLayoutMode(QListView::Batched);
 }
 
-void TJvFileListBox::SetDirectory(const QString &dir)
+void TJvFileListBox::SetDirectory(const QString &dir, TFileListAhead *ahead)
 {
-    const QString absolute = QDir::cleanPath(QDir(dir).absolutePath());
+    const QString absolute = cleanAbsolute(dir);
     if (!enterFolder(absolute)) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         throw EError(QStringLiteral("Erreur d'entrée/sortie : impossible d'ouvrir le dossier \"%1\". %2")
                          .arg(dir, reason));
     }
     m_directory = absolute;
+    QStringList names;
+    if (ahead && ahead->m_directory == absolute && ahead->take(&names)) {
+        setNames(std::move(names));
+        return;
+    }
     Update();
 }
 
 void TJvFileListBox::Update()
 {
-    clear();
-    if (enterFolder(m_directory))
-        addItems(messageFileNames(m_directory));
+    setNames(enterFolder(m_directory) ? messageFileNames(m_directory) : QStringList());
+}
+
+void TJvFileListBox::setNames(QStringList names)
+{
+    m_model->setNames(std::move(names));
     selectionModel()->clearSelection();
     SetItemIndex(0);
     emit OnChange();
 }
 
+int TJvFileListBox::Count() const
+{
+    return int(m_model->names().size());
+}
+
 void TJvFileListBox::checkIndex(int index) const
 {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= Count())
         throw EListError(QStringLiteral("Index de liste hors limites (%1)").arg(index));
 }
 
 QString TJvFileListBox::ItemText(int index) const
 {
     checkIndex(index);
-    return item(index)->text();
+    return m_model->names().at(index);
+}
+
+QRect TJvFileListBox::RowRect(int index) const
+{
+    return visualRect(m_model->index(index, 0));
 }
 
 void TJvFileListBox::SetItemIndex(int index)
 {
-    const QModelIndex target = index >= 0 && index < count() ? model()->index(index, 0) : QModelIndex();
+    const QModelIndex target = index >= 0 && index < Count() ? model()->index(index, 0) : QModelIndex();
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
 }
 
 bool TJvFileListBox::Selected(int index) const
 {
     checkIndex(index);
-    return item(index)->isSelected();
+    return selectionModel()->isSelected(m_model->index(index, 0));
 }
 
 void TJvFileListBox::SetSelected(int index, bool selected)
 {
     const auto command = selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
     if (index == -1) {
-        if (count() > 0)
-            selectionModel()->select(QItemSelection(model()->index(0, 0), model()->index(count() - 1, 0)),
+        if (Count() > 0)
+            selectionModel()->select(QItemSelection(model()->index(0, 0), model()->index(Count() - 1, 0)),
                                      command);
         return;
     }
@@ -268,17 +389,17 @@ void TJvFileListBox::SetSelected(int index, bool selected)
 
 QString TJvFileListBox::FileName() const
 {
-    const QListWidgetItem *current = currentItem();
-    if (!current || !current->isSelected())
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !selectionModel()->isSelected(current))
         return QString();
     const QString separator = m_directory.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
-    return m_directory + separator + current->text();
+    return m_directory + separator + m_model->names().at(current.row());
 }
 
 TJvFileListBox::State TJvFileListBox::state() const
 {
     State s;
-    s.current = currentRow();
+    s.current = ItemIndex();
     for (const QModelIndex &index : selectionModel()->selectedIndexes())
         s.selected.append(index.row());
     std::sort(s.selected.begin(), s.selected.end());
@@ -296,9 +417,9 @@ void TJvFileListBox::userInput(F &&handle)
     if (state().selected == before.selected)
         return;
     emit OnClick();
-    if (currentRow() != m_currentAtPress)
+    if (ItemIndex() != m_currentAtPress)
         emit OnChange();
-    m_currentAtPress = currentRow();
+    m_currentAtPress = ItemIndex();
 }
 
 // Only the left button selects, and only on an item: a right click leaves
@@ -311,15 +432,15 @@ void TJvFileListBox::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    m_currentAtPress = currentRow();
+    m_currentAtPress = ItemIndex();
     m_clickReported = false;
-    QListWidget::mousePressEvent(event);
+    QListView::mousePressEvent(event);
 }
 
 void TJvFileListBox::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() == Qt::NoButton)
-        QListWidget::mouseMoveEvent(event);
+        QListView::mouseMoveEvent(event);
     else
         event->accept();
 }
@@ -331,7 +452,7 @@ void TJvFileListBox::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     m_leftPressOnItem = false;
-    QListWidget::mouseReleaseEvent(event);
+    QListView::mouseReleaseEvent(event);
     // Every click on an item is reported, also on the item already selected
     // (the first file is selected at start, and a click opens it); the
     // second click of a double click is not.
@@ -339,9 +460,9 @@ void TJvFileListBox::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_clickReported = true;
     emit OnClick();
-    if (currentRow() != m_currentAtPress)
+    if (ItemIndex() != m_currentAtPress)
         emit OnChange();
-    m_currentAtPress = currentRow();
+    m_currentAtPress = ItemIndex();
 }
 
 void TJvFileListBox::mouseDoubleClickEvent(QMouseEvent *event)
@@ -351,11 +472,11 @@ void TJvFileListBox::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     m_leftPressOnItem = indexAt(event->position().toPoint()).isValid();
-    QListWidget::mouseDoubleClickEvent(event);
+    QListView::mouseDoubleClickEvent(event);
 }
 
 void TJvFileListBox::keyPressEvent(QKeyEvent *event)
 {
-    m_currentAtPress = currentRow();
-    userInput([&] { QListWidget::keyPressEvent(event); });
+    m_currentAtPress = ItemIndex();
+    userInput([&] { QListView::keyPressEvent(event); });
 }

@@ -54,7 +54,7 @@ inline void clickFile(TForm1 *w, const QString &name, Qt::KeyboardModifiers mods
     TJvFileListBox *list = w->JvFileListBox1;
     for (int i = 0; i < list->Count(); ++i) {
         if (list->ItemText(i) == name) {
-            const QRect r = list->visualItemRect(list->item(i));
+            const QRect r = list->RowRect(i);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, r.center());
             return;
         }

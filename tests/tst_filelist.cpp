@@ -10,6 +10,8 @@
 #include <QToolTip>
 #include <QSignalSpy>
 
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -31,6 +33,32 @@ void populate(const TempAppDir &app, const QString &folder, const QStringList &e
                 QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
         }
     }
+}
+
+// Sets a folder's time of change some seconds back (an hour: a folder left
+// untouched for a while).
+void setFolderStamp(const QString &folder, qint64 secondsAgo)
+{
+    timespec times[2] {};
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= secondsAgo;
+    times[1] = times[0];
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0) == 0);
+}
+
+timespec folderStamp(const QString &folder)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(folder).constData(), &info);
+    return info.st_mtim;
+}
+
+// Puts a folder's time of change back after a change, hiding the change
+// from the time stamp.
+void restoreFolderStamp(const QString &folder, const timespec &stamp)
+{
+    const timespec times[2] {stamp, stamp};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0) == 0);
 }
 
 QStringList texts(const TJvFileListBox &list)
@@ -81,6 +109,8 @@ private slots:
 
     void listing_data();
     void listing();
+    void readAhead_data();
+    void readAhead();
     void collationOrder();
     void orderOfALargeFolder_data();
     void orderOfALargeFolder();
@@ -131,15 +161,73 @@ void FileListTest::listing()
     QFETCH(QStringList, listed);
     TempAppDir app;
     populate(app, QStringLiteral("RTF"), entries);
+    setFolderStamp(app.messageDir(), 3600);
+
+    // Read at once, and read ahead on another thread: the same list.
+    for (const bool readAhead : {false, true}) {
+        TFileListAhead ahead(app.messageDir());
+        TJvFileListBox list;
+        QSignalSpy changes(&list, &TJvFileListBox::OnChange);
+        list.SetDirectory(app.messageDir(), readAhead ? &ahead : nullptr);
+        QCOMPARE(texts(list), listed);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(list.ItemIndex(), listed.isEmpty() ? -1 : 0);
+        QCOMPARE(selectedRows(list), QList<int>());
+        QCOMPARE(list.FileName(), QString());
+        QCOMPARE(QDir::currentPath(), app.messageDir());
+    }
+}
+
+// A list read ahead is taken only for its own folder, once, and only when
+// nothing can have changed in the folder since it was read.
+void FileListTest::readAhead_data()
+{
+    QTest::addColumn<QString>("aheadOf");
+    QTest::addColumn<QString>("folder");   // "old", "recent" or "absent" when read ahead
+    QTest::addColumn<QString>("change");   // after the reading: "", "add", "add, same stamp"
+    QTest::addColumn<QStringList>("shown");
+
+    const QStringList before{"a.rtf"};
+    const QStringList after{"a.rtf", "b.rtf"};
+    QTest::newRow("taken") << "RTF" << "old" << "add, same stamp" << before; // the list read ahead is shown
+    QTest::newRow("same folder named otherwise") << "RTF/../RTF/" << "old" << "add, same stamp" << before;
+    QTest::newRow("another folder") << "autre" << "old" << "add, same stamp" << after;
+    QTest::newRow("changed since") << "RTF" << "old" << "add" << after;
+    QTest::newRow("changed just before") << "RTF" << "recent" << "add, same stamp" << after;
+    QTest::newRow("made since") << "RTF" << "absent" << "add" << after;
+}
+
+void FileListTest::readAhead()
+{
+    QFETCH(QString, aheadOf);
+    QFETCH(QString, folder);
+    QFETCH(QString, change);
+    QFETCH(QStringList, shown);
+    TempAppDir app;
+    populate(app, QStringLiteral("autre"), {"x.rtf"});
+    if (folder != QLatin1String("absent")) {
+        populate(app, QStringLiteral("RTF"), {"a.rtf"});
+        setFolderStamp(app.messageDir(), folder == QLatin1String("old") ? 3600 : 0);
+    }
+
+    TFileListAhead ahead(app.file(aheadOf));
+    ahead.Wait();
+    const timespec stamp = folderStamp(app.messageDir());
+    populate(app, QStringLiteral("RTF"), folder == QLatin1String("absent") ? QStringList{"a.rtf", "b.rtf"}
+                                                                           : QStringList{"b.rtf"});
+    if (change == QLatin1String("add, same stamp"))
+        restoreFolderStamp(app.messageDir(), stamp);
 
     TJvFileListBox list;
     QSignalSpy changes(&list, &TJvFileListBox::OnChange);
-    list.SetDirectory(app.messageDir());
-    QCOMPARE(texts(list), listed);
+    list.SetDirectory(app.messageDir(), &ahead);
+    QCOMPARE(texts(list), shown);
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(list.ItemIndex(), listed.isEmpty() ? -1 : 0);
-    QCOMPARE(selectedRows(list), QList<int>());
-    QCOMPARE(list.FileName(), QString());
+    QCOMPARE(list.ItemIndex(), 0);
+    QCOMPARE(QDir::currentPath(), app.messageDir());
+
+    list.SetDirectory(app.messageDir(), &ahead); // taken once: read again
+    QCOMPARE(texts(list), (QStringList{"a.rtf", "b.rtf"}));
 }
 
 // Letter case ignored and accents placed by the user's collation, not by
@@ -185,8 +273,12 @@ void FileListTest::orderOfALargeFolder()
         const int order = collator.compare(a, b);
         return order != 0 ? order < 0 : a < b;
     });
+    setFolderStamp(app.messageDir(), 3600);
+    TFileListAhead ahead(app.messageDir());
     TJvFileListBox list;
     list.SetDirectory(app.messageDir());
+    QCOMPARE(texts(list), names);
+    list.SetDirectory(app.messageDir(), &ahead); // read on another thread
     QCOMPARE(texts(list), names);
 }
 
@@ -359,7 +451,7 @@ void FileListTest::mouse()
         Qt::KeyboardModifiers modifiers;
         Qt::MouseButton button = Qt::LeftButton;
         if (click == QLatin1String("below")) {
-            pos = QPoint(10, list.visualItemRect(list.item(4)).bottom() + 20);
+            pos = QPoint(10, list.RowRect(4).bottom() + 20);
         } else {
             const QChar kind = click.at(0);
             if (kind == QLatin1Char('c'))
@@ -369,7 +461,7 @@ void FileListTest::mouse()
             else if (kind == QLatin1Char('r'))
                 button = Qt::RightButton;
             const int row = QString(click).remove(QRegularExpression(QStringLiteral("[a-z]"))).toInt();
-            pos = list.visualItemRect(list.item(row)).center();
+            pos = list.RowRect(row).center();
         }
         if (click.startsWith(QLatin1Char('d'))) {
             // What a real double click sends: a click, then a double-click
@@ -416,7 +508,7 @@ void FileListTest::keyboard()
     list.resize(200, 300);
     list.show();
     list.SetDirectory(app.messageDir());
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.RowRect(1).center());
     EventLog log(list);
 
     QTest::keyClick(&list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));

@@ -11,6 +11,7 @@
 #include "platform/RichEdit.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -392,7 +393,7 @@ void TestSnippets::numbersStandBesideTheirFiles()
     TJvListBox *numbers = w->JvListBox1;
     int compared = 0;
     for (int k = 0; k < 40; ++k) {
-        const QRect file = files->visualItemRect(files->item(k));
+        const QRect file = files->RowRect(k);
         if (file.bottom() > files->viewport()->height())
             break;
         const QRect number = numbers->RowRect(k);

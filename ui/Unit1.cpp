@@ -31,6 +31,7 @@
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
+    , m_filesAhead(std::make_unique<TFileListAhead>(messageFolder()))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QLatin1String(DesignCaption));
@@ -56,6 +57,7 @@ TForm1::TForm1(QWidget *parent)
 
     qApp->installEventFilter(this);
     FormCreate();
+    m_filesAhead.reset();
 }
 
 TForm1::~TForm1()

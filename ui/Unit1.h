@@ -18,6 +18,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 #include "lib/TextFile.h"
 #include "platform/MonthCalendar.h"
@@ -34,6 +35,7 @@ class QToolBar;
 class QWidget;
 class TCaptionPanel;
 class TJvComboBox;
+class TFileListAhead;
 class TJvFileListBox;
 class TJvgDigits;
 class TJvLED;
@@ -249,6 +251,10 @@ private:
         std::function<void()> write;
     };
     void loadSettings();
+    static QString messageFolder();
+    // The message folder's list, read while the window is built; taken by
+    // the settings load.
+    std::unique_ptr<TFileListAhead> m_filesAhead;
     QList<SettingsEntry> settingsEntries();
     void saveSettingsQuietlyAfterFirstFailure(const std::function<void()> &save);
     bool m_settingsWriteFailureReported = false;

@@ -52,15 +52,20 @@ void TForm1::INI_GETExecute()
     }
 }
 
+QString TForm1::messageFolder()
+{
+    return GetAppDir() + QStringLiteral("RTF");
+}
+
 void TForm1::loadSettings()
 {
     LoadFormPos(this);
     LoadCheckItems(this);
     MiniMode = false;
 
-    MessageDir = GetAppDir() + QStringLiteral("RTF");
+    MessageDir = messageFolder();
     ForceDir(MessageDir);
-    JvFileListBox1->SetDirectory(MessageDir);
+    JvFileListBox1->SetDirectory(MessageDir, m_filesAhead.get());
 
     RTF->SetFontSize(IniReadInt(QStringLiteral("FONT"), QStringLiteral("SIZE"), RTF->FontSize()));
     combosize->SetText(QString::number(RTF->FontSize()));
