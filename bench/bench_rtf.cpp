@@ -10,7 +10,7 @@
 // startup ("--startup" as well); none runs them all.
 #include "bench_startup.h"
 #include "platform/RichEdit.h"
-#include "platform/RtfCodec.h"
+#include "platform/rtf/Codec.h"
 #include "ui/MessageEditors.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -3,7 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/FileWrite.h"
-#include "platform/RtfCodec.h"
+#include "platform/rtf/Codec.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>

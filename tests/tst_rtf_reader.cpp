@@ -3,7 +3,7 @@
 // are broken on purpose.
 #include "lib/HtmlExport.h"
 #include "platform/RichEdit.h"
-#include "platform/RtfCodec.h"
+#include "platform/rtf/Codec.h"
 
 #include <QRandomGenerator>
 #include <QTextBlock>

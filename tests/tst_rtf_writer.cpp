@@ -1,7 +1,7 @@
 // The RTF writer: the shape other word processors expect, and round trips
 // of text and attributes through the writer and the reader.
 #include "platform/RichEdit.h"
-#include "platform/RtfCodec.h"
+#include "platform/rtf/Codec.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

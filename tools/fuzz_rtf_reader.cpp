@@ -1,7 +1,7 @@
 // libFuzzer target for the RTF reader: whatever the bytes, reading must end
 // without a crash, a hang or unbounded memory, and what was read must be
 // writable and read back to the same text.
-#include "platform/RtfCodec.h"
+#include "platform/rtf/Codec.h"
 
 #include <QGuiApplication>
 #include <QTextCursor>

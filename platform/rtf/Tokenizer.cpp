@@ -1,4 +1,4 @@
-#include "platform/RtfTokenizer.h"
+#include "platform/rtf/Tokenizer.h"
 
 #include <climits>
 #include <cstring>

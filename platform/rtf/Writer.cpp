@@ -2,8 +2,8 @@
 // writes: Windows-1252 text with \'hh escapes, \uN? for the other
 // characters, a font and a colour table, \par after every paragraph and
 // bullets as {\pntext ...}{\*\pn ...}.
-#include "platform/RtfCodec.h"
-#include "platform/RtfCodepages.h"
+#include "platform/rtf/Codec.h"
+#include "platform/rtf/Codepages.h"
 
 #include <QHash>
 #include <QStringEncoder>

@@ -1,4 +1,4 @@
-#include "platform/RtfCodepages.h"
+#include "platform/rtf/Codepages.h"
 
 #include <iterator>
 

@@ -3,7 +3,7 @@
 // and paragraph properties, destination, \uc count), reads the font, colour
 // and list tables, decodes text through the code page in force, and inserts
 // text run by run at a cursor.
-#include "platform/RtfTokenizer.h"
+#include "platform/rtf/Tokenizer.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "platform/RtfReader.h"
-#include "platform/RtfCodec.h"
-#include "platform/RtfCodepages.h"
+#include "platform/rtf/Reader.h"
+#include "platform/rtf/Codec.h"
+#include "platform/rtf/Codepages.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>
