@@ -83,6 +83,7 @@ TRichEdit::TRichEdit(QWidget *parent)
 {
     setAcceptRichText(true);
     setTabChangesFocus(false);
+    Rtf::InstallObjectHandlers(document());
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QTextEdit::WidgetWidth);
     QTextCharFormat fmt = DefaultCharFormat();
@@ -168,7 +169,7 @@ void TRichEdit::LoadFromStream(const QByteArray &data)
     try {
         rebuild([&](QTextCursor &c) {
             if (rtf) {
-                Rtf::Read(data, c, DefaultCharFormat());
+                Rtf::Read(data, c, DefaultCharFormat(), true);
             } else {
                 plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
                 c.insertText(plain, DefaultCharFormat());

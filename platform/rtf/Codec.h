@@ -1,5 +1,10 @@
 #pragma once
 // Our RTF reader and writer on QTextDocument.
+//
+// What the editor shows is held in ordinary Qt formats. What a template holds
+// that the editor cannot show (a hidden run, a footnote, a header, a field
+// without result, an unknown group) is kept as RTF, in format properties or
+// in inline objects of no width, and written back at its place by a save.
 #include <QByteArray>
 #include <QTextCharFormat>
 
@@ -8,9 +13,42 @@ class QTextDocument;
 
 namespace Rtf {
 
-// A character format property: the Windows character set (\fcharset) of the
-// format's font when it is not ANSI, so that a save names the font as it was read.
+// --- Format properties ------------------------------------------------------
+// Character formats:
+// the Windows character set (\fcharset) of the format's font when it is not
+// ANSI, so that a save names the font as it was read;
 constexpr int kFontCharsetProperty = QTextFormat::UserProperty + 1;
+// the kept RTF of an inline kept object (kKeptObject), written back in its place;
+constexpr int kKeptRtfProperty = QTextFormat::UserProperty + 2;
+// what a kept object shows (a footnote's number), drawn in the object's format;
+constexpr int kKeptShownProperty = QTextFormat::UserProperty + 3;
+// a field's result carries the kept RTF of the field before its result
+// (`\field` ... `{\*\fldinst ...}`) and a number telling adjacent fields apart.
+constexpr int kFieldRtfProperty = QTextFormat::UserProperty + 4;
+constexpr int kFieldIdProperty = QTextFormat::UserProperty + 5;
+// Pictures (QTextImageFormat): UserProperty + 10 to + 19.
+// Tables and their cells: UserProperty + 20 to + 39.
+// Lists: UserProperty + 40 to + 49.
+// Character formats the editor shows in part (underline kinds, raised text,
+// highlight): UserProperty + 50 to + 69.
+// Paragraph formats: the paragraph's RTF that the reader keeps unread
+// (line spacing, keep-with-next and the like), written back as it was.
+constexpr int kParaKeptProperty = QTextFormat::UserProperty + 70;
+// The root frame's format: the document's own RTF kept unseen (style sheet,
+// information, headers, footers, page and section settings), written after
+// the font and colour tables.
+constexpr int kDocumentKeptProperty = QTextFormat::UserProperty + 80;
+
+// Inline objects (the object replacement character U+FFFC in the text) that
+// carry kept RTF; they take no room and are not part of the plain text.
+constexpr int kKeptObject = QTextFormat::UserObject + 1;
+
+// True when the character format is that of a kept object.
+inline bool IsKeptObject(const QTextFormat &f) { return f.objectType() == kKeptObject; }
+
+// Gives the document's layout the handlers of our inline objects (kept
+// objects, pictures). Safe to call more than once.
+void InstallObjectHandlers(QTextDocument *document);
 
 // True when the data starts like an RTF document ("{\rtf", after blanks or a UTF-8 byte-order mark).
 bool LooksLikeRtf(const QByteArray &data);
@@ -18,8 +56,11 @@ bool LooksLikeRtf(const QByteArray &data);
 // Reads an RTF document and inserts its content at the cursor, replacing the
 // cursor's selection. Text with no explicit font or colour takes
 // defaultFormat's; text with no size takes RTF's default of 12 points.
-// Returns false, leaving the document unchanged, when the data is not RTF.
-bool Read(const QByteArray &data, QTextCursor &cursor, const QTextCharFormat &defaultFormat);
+// With `wholeDocument`, the document's own parts (style sheet, headers, page
+// settings...) are kept with the document; otherwise they are kept at the
+// cursor. Returns false, leaving the document unchanged, when the data is not RTF.
+bool Read(const QByteArray &data, QTextCursor &cursor, const QTextCharFormat &defaultFormat,
+          bool wholeDocument = false);
 
 // Writes the whole document as RichEdit-style RTF.
 QByteArray Write(const QTextDocument &document, const QTextCharFormat &defaultFormat);

@@ -179,9 +179,10 @@ bool Reader::CharProps::operator==(const CharProps &o) const
         && italic == o.italic && underline == o.underline && strike == o.strike && vertical == o.vertical;
 }
 
-Reader::Reader(QTextCursor &cursor, const QTextCharFormat &defaultFormat)
+Reader::Reader(QTextCursor &cursor, const QTextCharFormat &defaultFormat, bool wholeDocument)
     : m_cursor(cursor)
     , m_default(defaultFormat)
+    , m_wholeDocument(wholeDocument)
 {
     m_stack.reserve(64);
     m_stack.append(State());
@@ -1024,13 +1025,14 @@ bool LooksLikeRtf(const QByteArray &data)
     return data.mid(i, 5) == "{\\rtf";
 }
 
-bool Read(const QByteArray &data, QTextCursor &cursor, const QTextCharFormat &defaultFormat)
+bool Read(const QByteArray &data, QTextCursor &cursor, const QTextCharFormat &defaultFormat, bool wholeDocument)
 {
     if (!LooksLikeRtf(data) || cursor.isNull())
         return false;
+    InstallObjectHandlers(cursor.document());
     // One edit block: one undo step, one change notification, one layout pass.
     cursor.beginEditBlock();
-    Reader reader(cursor, defaultFormat);
+    Reader reader(cursor, defaultFormat, wholeDocument);
     reader.read(data);
     cursor.endEditBlock();
     return true;

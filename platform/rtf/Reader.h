@@ -24,7 +24,7 @@ namespace Rtf {
 
 class Reader {
 public:
-    Reader(QTextCursor &cursor, const QTextCharFormat &defaultFormat);
+    Reader(QTextCursor &cursor, const QTextCharFormat &defaultFormat, bool wholeDocument = false);
     void read(const QByteArray &data);
 
     struct Keyword;
@@ -149,6 +149,7 @@ private:
 
     QTextCursor &m_cursor;
     QTextCharFormat m_default;
+    bool m_wholeDocument = false; // the document's own parts go to the document, not the cursor
     QVector<State> m_stack;
     int m_overflowDepth = 0;     // groups opened beyond the depth we keep
     bool m_ignorablePending = false; // just after {\*

@@ -4,11 +4,13 @@
 // bullets as {\pntext ...}{\*\pn ...}.
 #include "platform/rtf/Codec.h"
 #include "platform/rtf/Codepages.h"
+#include "platform/rtf/Kept.h"
 
 #include <QHash>
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 
 namespace Rtf {
@@ -59,6 +61,15 @@ private:
     int colorIndex(QRgb rgb);
     const RunProps &propsOf(int formatIndex, const QTextCharFormat &format);
     RunProps toProps(const QTextCharFormat &format);
+    void writeBlock(const QTextBlock &block);
+    void writeFragment(const QTextFragment &fragment);
+    void writePicture(const QTextFragment &fragment, const QTextImageFormat &format);
+    void writeKept(const QByteArray &kept, int count);
+    void appendKept(const QByteArray &kept, QByteArray &out);
+    void openField(const QTextCharFormat &format);
+    void closeField();
+    void openGroup();
+    void closeGroup();
     void writeParagraphStart(const QTextBlock &block, const QTextBlock &previous);
     void writeBullet(const QTextBlock &block, bool describe);
     void writeProps(const RunProps &p);
@@ -86,6 +97,14 @@ private:
     int m_symbolFont = -1;
     RunProps m_current;
     bool m_haveCurrent = false;
+    // Groups the body has open: the properties in force outside each of them.
+    struct OpenGroup {
+        RunProps current;
+        bool haveCurrent;
+    };
+    QList<OpenGroup> m_groups;
+    int m_fieldId = 0;  // the field whose result is being written, 0: none
+    QTextBlock m_previous;
     bool m_needDelimiter = false;
     QByteArray m_body;
 };
@@ -301,7 +320,8 @@ void Writer::writeParagraphStart(const QTextBlock &block, const QTextBlock &prev
         && previous.blockFormat().alignment() == bf.alignment()
         && previous.blockFormat().rightMargin() == bf.rightMargin()
         && previous.blockFormat().topMargin() == bf.topMargin()
-        && previous.blockFormat().bottomMargin() == bf.bottomMargin()) {
+        && previous.blockFormat().bottomMargin() == bf.bottomMargin()
+        && previous.blockFormat().property(kParaKeptProperty) == bf.property(kParaKeptProperty)) {
         writeBullet(block, false);
         return;
     }
@@ -330,6 +350,11 @@ void Writer::writeParagraphStart(const QTextBlock &block, const QTextBlock &prev
         word("qc");
     else if (align & Qt::AlignJustify)
         word("qj");
+    const QByteArray kept = bf.property(kParaKeptProperty).toByteArray();
+    if (!kept.isEmpty()) {
+        appendKept(kept, m_body);
+        m_needDelimiter = true;
+    }
 }
 
 // A font's name is written in its character set's code page, as readers
@@ -378,27 +403,114 @@ void Writer::fontName(const QString &name, int charset, QByteArray &out)
     }
 }
 
+void Writer::writeBlock(const QTextBlock &block)
+{
+    writeParagraphStart(block, m_previous);
+    bool empty = true;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        writeFragment(fragment);
+        empty = false;
+    }
+    if (empty)
+        writeProps(toProps(block.charFormat())); // the empty line keeps its size
+    m_body += "\\par\r\n";
+    m_needDelimiter = false;
+    m_previous = block;
+}
+
+void Writer::writeFragment(const QTextFragment &fragment)
+{
+    const QTextCharFormat format = fragment.charFormat();
+    openField(format);
+    writeProps(propsOf(fragment.charFormatIndex(), format));
+    if (format.isImageFormat())
+        writePicture(fragment, format.toImageFormat());
+    else if (IsKeptObject(format))
+        writeKept(format.property(kKeptRtfProperty).toByteArray(), fragment.length());
+    else
+        text(fragment.text());
+}
+
+// Pictures are written by their own code (not yet: they are left out).
+void Writer::writePicture(const QTextFragment &, const QTextImageFormat &)
+{
+}
+
+// A kept object stands for its RTF, once per object character.
+void Writer::writeKept(const QByteArray &kept, int count)
+{
+    if (kept.isEmpty())
+        return;
+    for (int i = 0; i < count; ++i)
+        appendKept(kept, m_body);
+    // Kept RTF may end with a control word: the text after it needs a delimiter.
+    m_needDelimiter = true;
+}
+
+void Writer::appendKept(const QByteArray &kept, QByteArray &out)
+{
+    AppendResolved(
+        kept, out, [this](const QString &family, int charset) { return fontIndex(family, charset); },
+        [this](const QColor &color) { return colorIndex(color.rgb()); });
+}
+
+// The text of a field's result is written inside the field's group, after
+// the field's instruction: consecutive fragments of one field share one group.
+void Writer::openField(const QTextCharFormat &format)
+{
+    const int id = format.intProperty(kFieldIdProperty);
+    if (id == m_fieldId)
+        return;
+    closeField();
+    const QByteArray field = format.property(kFieldRtfProperty).toByteArray();
+    if (id == 0 || field.isEmpty())
+        return;
+    openGroup();
+    appendKept(field, m_body);
+    m_needDelimiter = false;
+    openGroup();
+    m_body += "\\fldrslt";
+    m_needDelimiter = true;
+    m_fieldId = id;
+}
+
+void Writer::closeField()
+{
+    if (m_fieldId == 0)
+        return;
+    closeGroup();
+    closeGroup();
+    m_fieldId = 0;
+}
+
+// A group keeps the properties in force outside it: they come back when it closes.
+void Writer::openGroup()
+{
+    m_body += '{';
+    m_groups.append({m_current, m_haveCurrent});
+    m_needDelimiter = false;
+}
+
+void Writer::closeGroup()
+{
+    m_body += '}';
+    const OpenGroup outer = m_groups.takeLast();
+    m_current = outer.current;
+    m_haveCurrent = outer.haveCurrent;
+    if (m_haveCurrent)
+        m_textMode = textMode(m_fonts.at(m_current.font).charset);
+    m_needDelimiter = false;
+}
+
 QByteArray Writer::write()
 {
     m_body.reserve(m_doc.characterCount() * 2 + 256);
-    QTextBlock previous;
-    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
-        writeParagraphStart(block, previous);
-        bool empty = true;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            writeProps(propsOf(fragment.charFormatIndex(), fragment.charFormat()));
-            text(fragment.text());
-            empty = false;
-        }
-        if (empty)
-            writeProps(toProps(block.charFormat())); // the empty line keeps its size
-        m_body += "\\par\r\n";
-        m_needDelimiter = false;
-        previous = block;
-    }
+    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next())
+        writeBlock(block);
+    closeField();
 
     QByteArray out;
     out.reserve(m_body.size() + 512);
@@ -414,7 +526,9 @@ QByteArray Writer::write()
         out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue"
             + QByteArray::number(qBlue(rgb)) + ';';
     }
-    out += "}\r\n\\viewkind4\\uc1 ";
+    out += "}\r\n";
+    appendKept(m_doc.rootFrame()->frameFormat().property(kDocumentKeptProperty).toByteArray(), out);
+    out += "\\viewkind4\\uc1 ";
     out += m_body;
     out += "}\r\n";
     return out;
