@@ -28,13 +28,6 @@ void reportRegexError(int number, const QString &detail, const std::exception &e
                 + QStringLiteral("\r\n\r\n") + ExceptionMessage(error));
 }
 
-// The editor position of a UTF-16 offset in its plain text: the plain text
-// has two characters (CR LF) per paragraph break where the editor counts one.
-int editorPosition(const QString &text, int offset)
-{
-    return offset - int(text.left(offset).count(QStringLiteral("\r\n")));
-}
-
 void replaceRange(TRichEdit &editor, int position, int length, const QString &with)
 {
     editor.SetSelStart(position);
@@ -50,14 +43,17 @@ struct Expression {
     bool found = false;
     QString inner;
     int position = -1;
+    int length = 0; // in editor positions, brackets included
 };
 
-Expression firstExpression(const QString &text)
+Expression firstExpression(const TRichEdit &editor, const QString &text)
 {
     const PcreMatch match = Pcre(kExpressionPattern).match(text);
     if (!match.matched())
         return {};
-    return {true, match.group(1), editorPosition(text, match.start(0))};
+    const int start = editor.TextOffsetToPosition(match.start(0));
+    const int end = editor.TextOffsetToPosition(match.start(0) + int(match.group(0).size()));
+    return {true, match.group(1), start, end - start};
 }
 
 QString withoutQuestionMarks(QString text)
@@ -128,7 +124,7 @@ bool FillPrefixExpression(TRichEdit &editor, const QString &fileName)
 {
     Expression expression;
     try {
-        expression = firstExpression(editor.Text());
+        expression = firstExpression(editor, editor.Text());
         if (!expression.found)
             return true;
         if (!expression.inner.contains(QLatin1Char('?')))
@@ -145,7 +141,7 @@ bool FillPrefixExpression(TRichEdit &editor, const QString &fileName)
             return true;
         editor.setFocus();
         const QString with = answer.isEmpty() ? QString() : withoutQuestionMarks(expression.inner) + answer;
-        replaceRange(editor, expression.position, int(expression.inner.size()) + 2, with);
+        replaceRange(editor, expression.position, expression.length, with);
     } catch (const std::exception &error) {
         reportRegexError(960, expression.inner, error);
     }
@@ -157,7 +153,7 @@ void FillDefaultExpression(TRichEdit &editor, const QString &fileName)
     const QString text = editor.Text();
     Expression expression;
     try {
-        expression = firstExpression(text);
+        expression = firstExpression(editor, text);
         if (!expression.found)
             return;
     } catch (const std::exception &error) {
@@ -178,7 +174,7 @@ void FillDefaultExpression(TRichEdit &editor, const QString &fileName)
         if (!Dialogs().inputQuery(caption, label, answer))
             return;
         editor.setFocus();
-        replaceRange(editor, expression.position, int(expression.inner.size()) + 2, answer);
+        replaceRange(editor, expression.position, expression.length, answer);
     } catch (const std::exception &error) {
         reportRegexError(777, label, error);
     }

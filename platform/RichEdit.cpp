@@ -91,17 +91,54 @@ TRichEdit::TRichEdit(QWidget *parent)
     setCurrentCharFormat(fmt);
 }
 
+namespace {
+
+// Characters of the document that are no text: objects (pictures, what is
+// kept unseen) and soft hyphens, which show only where a line breaks.
+bool isShownText(QChar c)
+{
+    return c != QChar::ObjectReplacementCharacter && c != QChar(QChar::SoftHyphen);
+}
+
+QString plainText(const QTextBlock &block)
+{
+    QString t = block.text();
+    t.removeIf([](QChar c) { return !isShownText(c); });
+    t.replace(QChar(0x2028), QChar(0x0B));
+    return t;
+}
+
+} // namespace
+
 QString TRichEdit::Text() const
 {
     QString out;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
         if (b != document()->begin())
             out += QStringLiteral("\r\n");
-        QString t = b.text();
-        t.replace(QChar(0x2028), QChar(0x0B));
-        out += t;
+        out += plainText(b);
     }
     return out;
+}
+
+int TRichEdit::TextOffsetToPosition(int offset) const
+{
+    int at = 0; // offset in Text() of the block's start
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        const QString raw = b.text();
+        int shown = 0;
+        for (int i = 0; i < raw.size(); ++i) {
+            if (!isShownText(raw.at(i)))
+                continue;
+            if (at + shown == offset)
+                return b.position() + i;
+            ++shown;
+        }
+        if (offset <= at + shown + 1 || !b.next().isValid())
+            return b.position() + int(raw.size()); // at the paragraph's end (or within its CR LF)
+        at += shown + 2;
+    }
+    return 0;
 }
 
 void TRichEdit::SetText(const QString &text)
@@ -322,6 +359,7 @@ void TRichEdit::SetSelLength(int length)
 QString TRichEdit::SelText() const
 {
     QString t = textCursor().selectedText();
+    t.removeIf([](QChar c) { return !isShownText(c); });
     t.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
     t.replace(QChar(0x2028), QChar(0x0B));
     return t;

@@ -18,8 +18,12 @@ public:
 
     // --- Plain text -----------------------------------------------------
     // The whole plain text: paragraphs joined by CR LF, a soft line break
-    // written as a vertical tab (U+000B); every other character as stored.
+    // written as a vertical tab (U+000B); every other character as stored,
+    // but for objects (pictures, hidden text) and soft hyphens.
     QString Text() const;
+    // The editor position of an offset in Text(): objects and soft hyphens are
+    // not in the plain text, and a paragraph break is two characters there.
+    int TextOffsetToPosition(int offset) const;
     // Replaces the document with plain text ("" empties it).
     void SetText(const QString &text);
     // The first display line (the part of the first paragraph that fits on

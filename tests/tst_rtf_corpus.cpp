@@ -3,9 +3,13 @@
 // the words must agree for at least 95% of them; and for every file, saving
 // what a save wrote and read back gives the same bytes again.
 #include "platform/RichEdit.h"
+#include "platform/rtf/Codec.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -32,6 +36,34 @@ QStringList words(const QString &text)
     return out;
 }
 
+// The editor's text with what it keeps unseen put back as the office suite
+// that made the reference texts shows it: hidden runs and footnote marks.
+QString textAsShownByOthers(const TRichEdit &editor)
+{
+    QString out;
+    for (QTextBlock b = editor.document()->begin(); b.isValid(); b = b.next()) {
+        if (b != editor.document()->begin())
+            out += QStringLiteral("\r\n");
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QTextCharFormat format = f.charFormat();
+            if (!Rtf::IsKeptObject(format)) {
+                out += f.text();
+                continue;
+            }
+            out += format.stringProperty(Rtf::kKeptShownProperty);
+            QByteArray kept = format.property(Rtf::kKeptRtfProperty).toByteArray();
+            if (kept.startsWith("{\\v ")) {
+                QTextDocument hidden;
+                QTextCursor c(&hidden);
+                Rtf::Read("{\\rtf1 {" + kept.mid(4), c, QTextCharFormat());
+                out += hidden.toPlainText();
+            }
+        }
+    }
+    return out.remove(QChar(QChar::SoftHyphen));
+}
+
 } // namespace
 
 class TestRtfCorpus : public QObject {
@@ -53,7 +85,7 @@ void TestRtfCorpus::everyFileLoadsAndMostAgree()
         QString text;
         try {
             editor.LoadFromFile(kCorpus + QLatin1Char('/') + name);
-            text = editor.Text();
+            text = textAsShownByOthers(editor);
             editor.SaveToStream();
         } catch (const std::exception &e) {
             text = QStringLiteral("<load failed: %1>").arg(QString::fromLocal8Bit(e.what()));

@@ -34,6 +34,9 @@ constexpr int kFieldIdProperty = QTextFormat::UserProperty + 5;
 // Paragraph formats: the paragraph's RTF that the reader keeps unread
 // (line spacing, keep-with-next and the like), written back as it was.
 constexpr int kParaKeptProperty = QTextFormat::UserProperty + 70;
+// \sl as read (twips; negative: exactly) and \slmult, beside the line height shown.
+constexpr int kLineSpacingProperty = QTextFormat::UserProperty + 71;
+constexpr int kLineMultipleProperty = QTextFormat::UserProperty + 72;
 // The root frame's format: the document's own RTF kept unseen (style sheet,
 // information, headers, footers, page and section settings), written after
 // the font and colour tables.

@@ -71,7 +71,9 @@ void AppendUnicodeText(const QString &text, QByteArray &out)
             out += "\\tab ";
         } else if (c == 0x2028) {
             out += "\\line ";
-        } else if (c >= 0x20 && c != 0xFFFC && c != 0x2029) {
+        } else if (c == 0x2029) {
+            out += "\\par ";
+        } else if (c >= 0x20 && c != 0xFFFC) {
             out += "\\u";
             out += QByteArray::number(int(qint16(c)));
             out += '?';

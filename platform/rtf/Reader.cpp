@@ -1,10 +1,13 @@
 #include "platform/rtf/Reader.h"
 #include "platform/rtf/Codec.h"
 #include "platform/rtf/Codepages.h"
+#include "platform/rtf/CharKinds.h"
+#include "platform/rtf/Kept.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 
 #include <algorithm>
@@ -26,7 +29,11 @@ constexpr int kListIndentTwips = 360;
 constexpr int kBulletChunk = 64;
 constexpr int kNumberChunk = 1000;
 
-enum Toggle { Bold, Italic, Strike };
+enum Toggle { Bold, Italic, Strike, StrikeDouble };
+enum CharColor { Highlight, ShadingColor, Background, PatternColor, UnderlineColor };
+
+// Field results carry a number that tells adjacent fields apart, in any document.
+int g_fieldIds = 0;
 
 // Windows-1252 differs from Latin-1 in 0x80-0x9F only.
 const char16_t kCp1252High[32] = {
@@ -79,6 +86,42 @@ Reader::ListKind nfcKind(int nfc)
     }
 }
 
+// The target of a HYPERLINK field's instruction: its address (quoted or
+// not) and its \\l "anchor", "" when the instruction is not a link.
+QString LinkTarget(const QByteArray &instruction)
+{
+    static const QRegularExpression link(QStringLiteral("^\\s*HYPERLINK\\b(.*)$"),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression argument(
+        QStringLiteral("\\G\\s*(?:\\\\([a-zA-Z])\\s*)?(?:\"([^\"]*)\"|([^\\s\"\\\\]+))?"));
+    QString text;
+    appendCp1252(text, instruction);
+    const QRegularExpressionMatch m = link.match(text);
+    if (!m.hasMatch())
+        return QString();
+    const QString rest = m.captured(1);
+    QString address, anchor;
+    qsizetype at = 0;
+    while (at < rest.size()) {
+        const QRegularExpressionMatch a = argument.match(rest, at);
+        if (!a.hasMatch() || a.capturedLength(0) == 0)
+            break;
+        at = a.capturedEnd(0);
+        const QString value = a.captured(2).isNull() ? a.captured(3) : a.captured(2);
+        const QString sw = a.captured(1);
+        if (sw.isEmpty() && address.isEmpty())
+            address = value;
+        else if (sw == QLatin1String("l"))
+            anchor = value;
+        if (!sw.isEmpty() && sw != QLatin1String("l") && value.isEmpty())
+            continue;
+    }
+    if (!anchor.isEmpty())
+        return address + QLatin1Char('#') + anchor;
+    return address;
+}
+
 } // namespace
 
 struct Reader::Keyword {
@@ -102,24 +145,24 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"field", kw(&R::kwField)}, {"fldinst", dest(Dest::FieldInstruction)}, {"fldrslt", dest(Dest::Text)},
         {"nesttableprops", dest(Dest::Text)}, {"nonesttables", dest(Dest::Skip)},
         {"upr", dest(Dest::Upr)}, {"ud", dest(Dest::Text)},
-        {"stylesheet", dest(Dest::Skip)}, {"info", dest(Dest::Skip)}, {"wgrffmtfilter", dest(Dest::Skip)},
-        {"header", dest(Dest::Skip)}, {"headerl", dest(Dest::Skip)}, {"headerr", dest(Dest::Skip)},
-        {"headerf", dest(Dest::Skip)}, {"footer", dest(Dest::Skip)}, {"footerl", dest(Dest::Skip)},
-        {"footerr", dest(Dest::Skip)}, {"footerf", dest(Dest::Skip)}, {"pict", dest(Dest::Skip)},
+        {"stylesheet", dest(Dest::KeptPart)}, {"info", dest(Dest::KeptPart)}, {"wgrffmtfilter", dest(Dest::KeptPart)},
+        {"header", dest(Dest::KeptPart)}, {"headerl", dest(Dest::KeptPart)}, {"headerr", dest(Dest::KeptPart)},
+        {"headerf", dest(Dest::KeptPart)}, {"footer", dest(Dest::KeptPart)}, {"footerl", dest(Dest::KeptPart)},
+        {"footerr", dest(Dest::KeptPart)}, {"footerf", dest(Dest::KeptPart)}, {"pict", dest(Dest::Skip)},
         {"object", dest(Dest::Skip)}, {"objdata", dest(Dest::Skip)}, {"shp", dest(Dest::Skip)},
-        {"shppict", dest(Dest::Skip)}, {"nonshppict", dest(Dest::Skip)}, {"filetbl", dest(Dest::Skip)},
-        {"revtbl", dest(Dest::Skip)}, {"rsidtbl", dest(Dest::Skip)}, {"xmlnstbl", dest(Dest::Skip)},
-        {"generator", dest(Dest::Skip)}, {"themedata", dest(Dest::Skip)}, {"datastore", dest(Dest::Skip)},
-        {"colorschememapping", dest(Dest::Skip)}, {"latentstyles", dest(Dest::Skip)},
+        {"shppict", dest(Dest::Skip)}, {"nonshppict", dest(Dest::Skip)}, {"filetbl", dest(Dest::KeptPart)},
+        {"revtbl", dest(Dest::KeptPart)}, {"rsidtbl", dest(Dest::Skip)}, {"xmlnstbl", dest(Dest::KeptPart)},
+        {"generator", dest(Dest::Skip)}, {"themedata", dest(Dest::KeptPart)}, {"datastore", dest(Dest::KeptPart)},
+        {"colorschememapping", dest(Dest::KeptPart)}, {"latentstyles", dest(Dest::KeptPart)},
         {"pntxtb", dest(Dest::Skip)}, {"pntxta", dest(Dest::Skip)}, {"pnseclvl", dest(Dest::Skip)},
-        {"bkmkstart", dest(Dest::Skip)}, {"bkmkend", dest(Dest::Skip)}, {"xe", dest(Dest::Skip)},
-        {"tc", dest(Dest::Skip)}, {"template", dest(Dest::Skip)}, {"docvar", dest(Dest::Skip)},
-        {"footnote", dest(Dest::Skip)}, {"annotation", dest(Dest::Skip)}, {"atnid", dest(Dest::Skip)},
-        {"atnauthor", dest(Dest::Skip)}, {"private", dest(Dest::Skip)}, {"userprops", dest(Dest::Skip)},
-        {"background", dest(Dest::Skip)}, {"mmathPr", dest(Dest::Skip)}, {"fchars", dest(Dest::Skip)},
-        {"lchars", dest(Dest::Skip)}, {"pgdsctbl", dest(Dest::Skip)}, {"listpicture", dest(Dest::Skip)},
-        {"ftnsep", dest(Dest::Skip)}, {"ftnsepc", dest(Dest::Skip)}, {"aftnsep", dest(Dest::Skip)},
-        {"aftnsepc", dest(Dest::Skip)}, {"ftncn", dest(Dest::Skip)}, {"aftncn", dest(Dest::Skip)},
+        {"bkmkstart", dest(Dest::Kept)}, {"bkmkend", dest(Dest::Kept)}, {"xe", dest(Dest::Kept)},
+        {"tc", dest(Dest::Kept)}, {"template", dest(Dest::KeptPart)}, {"docvar", dest(Dest::KeptPart)},
+        {"footnote", dest(Dest::Kept)}, {"annotation", dest(Dest::Kept)}, {"atnid", dest(Dest::Kept)},
+        {"atnauthor", dest(Dest::Kept)}, {"private", dest(Dest::KeptPart)}, {"userprops", dest(Dest::KeptPart)},
+        {"background", dest(Dest::KeptPart)}, {"mmathPr", dest(Dest::KeptPart)}, {"fchars", dest(Dest::KeptPart)},
+        {"lchars", dest(Dest::KeptPart)}, {"pgdsctbl", dest(Dest::KeptPart)}, {"listpicture", dest(Dest::KeptPart)},
+        {"ftnsep", dest(Dest::KeptPart)}, {"ftnsepc", dest(Dest::KeptPart)}, {"aftnsep", dest(Dest::KeptPart)},
+        {"aftnsepc", dest(Dest::KeptPart)}, {"ftncn", dest(Dest::KeptPart)}, {"aftncn", dest(Dest::KeptPart)},
         // Characters.
         {"tab", chr('\t')}, {"line", chr(0x2028)}, {"emdash", chr(0x2014)}, {"endash", chr(0x2013)},
         {"lquote", chr(0x2018)}, {"rquote", chr(0x2019)}, {"ldblquote", chr(0x201C)},
@@ -128,7 +171,7 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"ltrmark", chr(0x200E)}, {"rtlmark", chr(0x200F)},
         // Paragraphs, and table cells read as paragraphs.
         {"par", kw(&R::kwPar)}, {"cell", kw(&R::kwPar)}, {"nestcell", kw(&R::kwPar)},
-        {"sect", kw(&R::kwSect)}, {"page", kw(&R::kwSect)}, {"column", kw(&R::kwSect)},
+        {"sect", kw(&R::kwBreak)}, {"page", kw(&R::kwBreak)}, {"column", kw(&R::kwBreak)},
         {"chftn", kw(&R::kwFootnoteMark)},
         {"pard", kw(&R::kwPard)}, {"plain", kw(&R::kwPlain)},
         {"ql", kw(&R::kwAlign, Qt::AlignLeft)}, {"qr", kw(&R::kwAlign, Qt::AlignRight)},
@@ -139,11 +182,26 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"sa", kw(&R::kwIndent, 4)},
         // Characters' formatting.
         {"b", kw(&R::kwToggle, Bold)}, {"i", kw(&R::kwToggle, Italic)},
-        {"strike", kw(&R::kwToggle, Strike)}, {"striked", kw(&R::kwToggle, Strike)},
-        {"ul", kw(&R::kwUnderline, 1)}, {"uld", kw(&R::kwUnderline, 1)}, {"uldash", kw(&R::kwUnderline, 1)},
-        {"uldashd", kw(&R::kwUnderline, 1)}, {"uldashdd", kw(&R::kwUnderline, 1)},
-        {"uldb", kw(&R::kwUnderline, 1)}, {"ulth", kw(&R::kwUnderline, 1)}, {"ulw", kw(&R::kwUnderline, 1)},
-        {"ulwave", kw(&R::kwUnderline, 1)}, {"ulnone", kw(&R::kwUnderline, 0)},
+        {"strike", kw(&R::kwToggle, Strike)}, {"striked", kw(&R::kwToggle, StrikeDouble)},
+        {"ul", kw(&R::kwUnderline, UnderlineSingle)}, {"uld", kw(&R::kwUnderline, UnderlineDotted)},
+        {"uldash", kw(&R::kwUnderline, UnderlineDash)}, {"uldashd", kw(&R::kwUnderline, UnderlineDashDot)},
+        {"uldashdd", kw(&R::kwUnderline, UnderlineDashDotDot)}, {"uldb", kw(&R::kwUnderline, UnderlineDouble)},
+        {"ulw", kw(&R::kwUnderline, UnderlineWords)}, {"ulwave", kw(&R::kwUnderline, UnderlineWave)},
+        {"ulth", kw(&R::kwUnderline, UnderlineThick)}, {"ulthd", kw(&R::kwUnderline, UnderlineThickDotted)},
+        {"ulthdash", kw(&R::kwUnderline, UnderlineThickDash)},
+        {"ulthdashd", kw(&R::kwUnderline, UnderlineThickDashDot)},
+        {"ulthdashdd", kw(&R::kwUnderline, UnderlineThickDashDotDot)},
+        {"ulldash", kw(&R::kwUnderline, UnderlineLongDash)}, {"ulthldash", kw(&R::kwUnderline, UnderlineThickLongDash)},
+        {"ululdbwave", kw(&R::kwUnderline, UnderlineDoubleWave)}, {"ulhwave", kw(&R::kwUnderline, UnderlineHeavyWave)},
+        {"ulnone", kw(&R::kwUnderline, UnderlineNone)}, {"ulc", kw(&R::kwCharColor, UnderlineColor)},
+        {"v", kw(&R::kwHidden)}, {"highlight", kw(&R::kwCharColor, Highlight)},
+        {"chcbpat", kw(&R::kwCharColor, ShadingColor)}, {"cb", kw(&R::kwCharColor, Background)},
+        {"chcfpat", kw(&R::kwCharColor, PatternColor)}, {"chshdng", kw(&R::kwShading)},
+        {"up", kw(&R::kwRaise, 1)}, {"dn", kw(&R::kwRaise, -1)},
+        {"caps", kw(&R::kwCaps, 1)}, {"scaps", kw(&R::kwCaps, 2)},
+        // Paragraph properties kept as they were read.
+        {"sl", kw(&R::kwLineSpacing, 0)}, {"slmult", kw(&R::kwLineSpacing, 1)},
+        {"pagebb", kw(&R::kwLineSpacing, 2)},
         {"super", kw(&R::kwVertical, 1)}, {"sub", kw(&R::kwVertical, 2)},
         {"nosupersub", kw(&R::kwVertical, 0)},
         {"f", kw(&R::kwFont)}, {"fs", kw(&R::kwFontSize)}, {"cf", kw(&R::kwColor)},
@@ -168,6 +226,98 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"pnucltr", kw(&R::kwPnKind, int(ListKind::UpperAlpha))},
         {"pnlcrm", kw(&R::kwPnKind, int(ListKind::LowerRoman))},
         {"pnucrm", kw(&R::kwPnKind, int(ListKind::UpperRoman))}, {"pnstart", kw(&R::kwPnStart)},
+        // Paragraph, document and section words kept as they were read.
+        {"keep", kw(&R::kwParaKept)}, {"keepn", kw(&R::kwParaKept)}, {"widctlpar", kw(&R::kwParaKept)},
+        {"nowidctlpar", kw(&R::kwParaKept)}, {"hyphpar", kw(&R::kwParaKept)}, {"nocwrap", kw(&R::kwParaKept)},
+        {"nooverflow", kw(&R::kwParaKept)}, {"aspalpha", kw(&R::kwParaKept)}, {"aspnum", kw(&R::kwParaKept)},
+        {"faauto", kw(&R::kwParaKept)}, {"fahang", kw(&R::kwParaKept)}, {"facenter", kw(&R::kwParaKept)},
+        {"faroman", kw(&R::kwParaKept)}, {"favar", kw(&R::kwParaKept)}, {"fafixed", kw(&R::kwParaKept)},
+        {"adjustright", kw(&R::kwParaKept)}, {"adjustleft", kw(&R::kwParaKept)}, {"sbauto", kw(&R::kwParaKept)},
+        {"saauto", kw(&R::kwParaKept)}, {"contextualspace", kw(&R::kwParaKept)}, {"outlinelevel",
+        kw(&R::kwParaKept)}, {"s", kw(&R::kwParaKept)}, {"tx", kw(&R::kwParaKept)}, {"tqr", kw(&R::kwParaKept)},
+        {"tqc", kw(&R::kwParaKept)}, {"tqdec", kw(&R::kwParaKept)}, {"tldot", kw(&R::kwParaKept)}, {"tlmdot",
+        kw(&R::kwParaKept)}, {"tlhyph", kw(&R::kwParaKept)}, {"tlul", kw(&R::kwParaKept)}, {"tlth",
+        kw(&R::kwParaKept)}, {"tleq", kw(&R::kwParaKept)}, {"tb", kw(&R::kwParaKept)}, {"noline",
+        kw(&R::kwParaKept)}, {"rtlpar", kw(&R::kwParaKept)}, {"ltrpar", kw(&R::kwParaKept)}, {"lisa",
+        kw(&R::kwParaKept)}, {"lisb", kw(&R::kwParaKept)}, {"nosnaplinegrid", kw(&R::kwParaKept)},
+        {"snaptogrid", kw(&R::kwParaKept)}, {"collapsed", kw(&R::kwParaKept)}, {"yts", kw(&R::kwParaKept)},
+        {"paperw", kw(&R::kwDocumentKept)}, {"paperh", kw(&R::kwDocumentKept)}, {"psz", kw(&R::kwDocumentKept)},
+        {"margl", kw(&R::kwDocumentKept)}, {"margr", kw(&R::kwDocumentKept)}, {"margt", kw(&R::kwDocumentKept)},
+        {"margb", kw(&R::kwDocumentKept)}, {"gutter", kw(&R::kwDocumentKept)}, {"gutterprl",
+        kw(&R::kwDocumentKept)}, {"margmirror", kw(&R::kwDocumentKept)}, {"landscape", kw(&R::kwDocumentKept)},
+        {"facingp", kw(&R::kwDocumentKept)}, {"deftab", kw(&R::kwDocumentKept)}, {"deflang",
+        kw(&R::kwDocumentKept)}, {"deflangfe", kw(&R::kwDocumentKept)}, {"adeflang", kw(&R::kwDocumentKept)},
+        {"widowctrl", kw(&R::kwDocumentKept)}, {"ftnbj", kw(&R::kwDocumentKept)}, {"ftnstart",
+        kw(&R::kwDocumentKept)}, {"ftnrstcont", kw(&R::kwDocumentKept)}, {"ftnrstpg", kw(&R::kwDocumentKept)},
+        {"ftnrestart", kw(&R::kwDocumentKept)}, {"ftnnar", kw(&R::kwDocumentKept)}, {"ftnnalc",
+        kw(&R::kwDocumentKept)}, {"ftnnauc", kw(&R::kwDocumentKept)}, {"ftnnrlc", kw(&R::kwDocumentKept)},
+        {"ftnnruc", kw(&R::kwDocumentKept)}, {"ftntj", kw(&R::kwDocumentKept)}, {"aenddoc",
+        kw(&R::kwDocumentKept)}, {"aendnotes", kw(&R::kwDocumentKept)}, {"aftnbj", kw(&R::kwDocumentKept)},
+        {"aftntj", kw(&R::kwDocumentKept)}, {"aftnnrlc", kw(&R::kwDocumentKept)}, {"aftnnar",
+        kw(&R::kwDocumentKept)}, {"aftnnalc", kw(&R::kwDocumentKept)}, {"aftnnauc", kw(&R::kwDocumentKept)},
+        {"aftnnruc", kw(&R::kwDocumentKept)}, {"aftnstart", kw(&R::kwDocumentKept)}, {"aftnrstcont",
+        kw(&R::kwDocumentKept)}, {"aftnrestart", kw(&R::kwDocumentKept)}, {"enddoc", kw(&R::kwDocumentKept)},
+        {"endnotes", kw(&R::kwDocumentKept)}, {"hyphauto", kw(&R::kwDocumentKept)}, {"hyphhotz",
+        kw(&R::kwDocumentKept)}, {"hyphconsec", kw(&R::kwDocumentKept)}, {"hyphcaps", kw(&R::kwDocumentKept)},
+        {"formshade", kw(&R::kwDocumentKept)}, {"viewscale", kw(&R::kwDocumentKept)}, {"viewzk",
+        kw(&R::kwDocumentKept)}, {"viewbksp", kw(&R::kwDocumentKept)}, {"dntblnsbdb", kw(&R::kwDocumentKept)},
+        {"noxlattoyen", kw(&R::kwDocumentKept)}, {"expshrtn", kw(&R::kwDocumentKept)}, {"noultrlspc",
+        kw(&R::kwDocumentKept)}, {"dntultrlspc", kw(&R::kwDocumentKept)}, {"nospaceforul",
+        kw(&R::kwDocumentKept)}, {"horzdoc", kw(&R::kwDocumentKept)}, {"vertdoc", kw(&R::kwDocumentKept)},
+        {"splytwnine", kw(&R::kwDocumentKept)}, {"htmautsp", kw(&R::kwDocumentKept)}, {"allowfieldendsel",
+        kw(&R::kwDocumentKept)}, {"nobrkwrptbl", kw(&R::kwDocumentKept)}, {"snaptogridincell",
+        kw(&R::kwDocumentKept)}, {"wrppunct", kw(&R::kwDocumentKept)}, {"asianbrkrule", kw(&R::kwDocumentKept)},
+        {"newtblstyruls", kw(&R::kwDocumentKept)}, {"nogrowautofit", kw(&R::kwDocumentKept)}, {"utinl",
+        kw(&R::kwDocumentKept)}, {"fet", kw(&R::kwDocumentKept)}, {"ilfomacatclnup", kw(&R::kwDocumentKept)},
+        {"nouicompat", kw(&R::kwDocumentKept)}, {"noqfpromote", kw(&R::kwDocumentKept)}, {"lytexcttp",
+        kw(&R::kwDocumentKept)}, {"lytprtmet", kw(&R::kwDocumentKept)}, {"msmcap", kw(&R::kwDocumentKept)},
+        {"jcompress", kw(&R::kwDocumentKept)}, {"jexpand", kw(&R::kwDocumentKept)}, {"doctemp",
+        kw(&R::kwDocumentKept)}, {"linkstyles", kw(&R::kwDocumentKept)}, {"makebackup", kw(&R::kwDocumentKept)},
+        {"defformat", kw(&R::kwDocumentKept)}, {"showplaceholdtext", kw(&R::kwDocumentKept)}, {"showxmlerrors",
+        kw(&R::kwDocumentKept)}, {"validatexml", kw(&R::kwDocumentKept)}, {"trackmoves",
+        kw(&R::kwDocumentKept)}, {"trackformatting", kw(&R::kwDocumentKept)}, {"donotembedsysfont",
+        kw(&R::kwDocumentKept)}, {"donotembedlingdata", kw(&R::kwDocumentKept)}, {"relyonvml",
+        kw(&R::kwDocumentKept)}, {"themelang", kw(&R::kwDocumentKept)}, {"themelangfe", kw(&R::kwDocumentKept)},
+        {"themelangcs", kw(&R::kwDocumentKept)}, {"stshfdbch", kw(&R::kwDocumentKept)}, {"stshfloch",
+        kw(&R::kwDocumentKept)}, {"stshfhich", kw(&R::kwDocumentKept)}, {"stshfbi", kw(&R::kwDocumentKept)},
+        {"viewnobound", kw(&R::kwDocumentKept)}, {"nolnhtadjtbl", kw(&R::kwDocumentKept)}, {"nojkernpunct",
+        kw(&R::kwDocumentKept)}, {"pgbrdrhead", kw(&R::kwDocumentKept)}, {"pgbrdrfoot", kw(&R::kwDocumentKept)},
+        {"pgbrdrt", kw(&R::kwDocumentKept)}, {"pgbrdrb", kw(&R::kwDocumentKept)}, {"pgbrdrl",
+        kw(&R::kwDocumentKept)}, {"pgbrdrr", kw(&R::kwDocumentKept)}, {"pgbrdropt", kw(&R::kwDocumentKept)},
+        {"pgbrdrsnap", kw(&R::kwDocumentKept)}, {"rtldoc", kw(&R::kwDocumentKept)}, {"ltrdoc",
+        kw(&R::kwDocumentKept)}, {"sectd", kw(&R::kwDocumentKept)}, {"sbknone", kw(&R::kwDocumentKept)},
+        {"sbkcol", kw(&R::kwDocumentKept)}, {"sbkpage", kw(&R::kwDocumentKept)}, {"sbkeven",
+        kw(&R::kwDocumentKept)}, {"sbkodd", kw(&R::kwDocumentKept)}, {"pgwsxn", kw(&R::kwDocumentKept)},
+        {"pghsxn", kw(&R::kwDocumentKept)}, {"marglsxn", kw(&R::kwDocumentKept)}, {"margrsxn",
+        kw(&R::kwDocumentKept)}, {"margtsxn", kw(&R::kwDocumentKept)}, {"margbsxn", kw(&R::kwDocumentKept)},
+        {"guttersxn", kw(&R::kwDocumentKept)}, {"margmirsxn", kw(&R::kwDocumentKept)}, {"lndscpsxn",
+        kw(&R::kwDocumentKept)}, {"titlepg", kw(&R::kwDocumentKept)}, {"headery", kw(&R::kwDocumentKept)},
+        {"footery", kw(&R::kwDocumentKept)}, {"pgnstarts", kw(&R::kwDocumentKept)}, {"pgncont",
+        kw(&R::kwDocumentKept)}, {"pgnrestart", kw(&R::kwDocumentKept)}, {"pgndec", kw(&R::kwDocumentKept)},
+        {"pgnucrm", kw(&R::kwDocumentKept)}, {"pgnlcrm", kw(&R::kwDocumentKept)}, {"pgnucltr",
+        kw(&R::kwDocumentKept)}, {"pgnlcltr", kw(&R::kwDocumentKept)}, {"pgnhn", kw(&R::kwDocumentKept)},
+        {"pgnhnsc", kw(&R::kwDocumentKept)}, {"pgnhnsh", kw(&R::kwDocumentKept)}, {"pgnhnsp",
+        kw(&R::kwDocumentKept)}, {"pgnhnsm", kw(&R::kwDocumentKept)}, {"pgnhnsn", kw(&R::kwDocumentKept)},
+        {"cols", kw(&R::kwDocumentKept)}, {"colsx", kw(&R::kwDocumentKept)}, {"colno", kw(&R::kwDocumentKept)},
+        {"colsr", kw(&R::kwDocumentKept)}, {"colw", kw(&R::kwDocumentKept)}, {"linebetcol",
+        kw(&R::kwDocumentKept)}, {"linemod", kw(&R::kwDocumentKept)}, {"linex", kw(&R::kwDocumentKept)},
+        {"linestarts", kw(&R::kwDocumentKept)}, {"linerestart", kw(&R::kwDocumentKept)}, {"lineppage",
+        kw(&R::kwDocumentKept)}, {"linecont", kw(&R::kwDocumentKept)}, {"endnhere", kw(&R::kwDocumentKept)},
+        {"binfsxn", kw(&R::kwDocumentKept)}, {"binsxn", kw(&R::kwDocumentKept)}, {"vertalt",
+        kw(&R::kwDocumentKept)}, {"vertalc", kw(&R::kwDocumentKept)}, {"vertalj", kw(&R::kwDocumentKept)},
+        {"vertalb", kw(&R::kwDocumentKept)}, {"sectlinegrid", kw(&R::kwDocumentKept)}, {"sectdefaultcl",
+        kw(&R::kwDocumentKept)}, {"sftnbj", kw(&R::kwDocumentKept)}, {"sftntj", kw(&R::kwDocumentKept)},
+        {"sftnstart", kw(&R::kwDocumentKept)}, {"sftnrstpg", kw(&R::kwDocumentKept)}, {"sftnrstcont",
+        kw(&R::kwDocumentKept)}, {"sftnrestart", kw(&R::kwDocumentKept)}, {"sftnnar", kw(&R::kwDocumentKept)},
+        {"sftnnalc", kw(&R::kwDocumentKept)}, {"sftnnauc", kw(&R::kwDocumentKept)}, {"sftnnrlc",
+        kw(&R::kwDocumentKept)}, {"sftnnruc", kw(&R::kwDocumentKept)}, {"saftnnar", kw(&R::kwDocumentKept)},
+        {"saftnnalc", kw(&R::kwDocumentKept)}, {"saftnnauc", kw(&R::kwDocumentKept)}, {"saftnnrlc",
+        kw(&R::kwDocumentKept)}, {"saftnnruc", kw(&R::kwDocumentKept)}, {"saftnstart", kw(&R::kwDocumentKept)},
+        {"saftnrestart", kw(&R::kwDocumentKept)}, {"saftnrstcont", kw(&R::kwDocumentKept)}, {"sectunlocked",
+        kw(&R::kwDocumentKept)}, {"stextflow", kw(&R::kwDocumentKept)}, {"rtlsect", kw(&R::kwDocumentKept)},
+        {"ltrsect", kw(&R::kwDocumentKept)}, {"sectexpand", kw(&R::kwDocumentKept)}, {"sectspecifyl",
+        kw(&R::kwDocumentKept)}, {"sectspecifycl", kw(&R::kwDocumentKept)}, {"sectspecifygen",
+        kw(&R::kwDocumentKept)},
     };
     const auto it = table.find(std::string_view(t.data, size_t(t.size)));
     return it == table.end() ? nullptr : &it->second;
@@ -175,8 +325,18 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
 
 bool Reader::CharProps::operator==(const CharProps &o) const
 {
-    return font == o.font && halfPoints == o.halfPoints && color == o.color && bold == o.bold
-        && italic == o.italic && underline == o.underline && strike == o.strike && vertical == o.vertical;
+    return font == o.font && halfPoints == o.halfPoints && color == o.color && highlight == o.highlight
+        && shading == o.shading && background == o.background && patternColor == o.patternColor
+        && underlineColor == o.underlineColor && shadingPercent == o.shadingPercent && raise == o.raise
+        && bold == o.bold && italic == o.italic && hidden == o.hidden && underline == o.underline
+        && strike == o.strike && vertical == o.vertical && caps == o.caps;
+}
+
+size_t qHash(const Reader::CharProps &c, size_t seed)
+{
+    return qHashMulti(seed, c.font, c.halfPoints, c.color, c.highlight, c.shading, c.background, c.patternColor,
+                      c.underlineColor, c.shadingPercent, c.raise, c.bold, c.italic, c.hidden, c.underline, c.strike,
+                      c.vertical, c.caps);
 }
 
 Reader::Reader(QTextCursor &cursor, const QTextCharFormat &defaultFormat, bool wholeDocument)
@@ -208,6 +368,8 @@ void Reader::read(const QByteArray &data)
             continue;
         const bool justOpened = m_groupJustOpened;
         m_groupJustOpened = false;
+        if (m_rec.active)
+            record(t);
         switch (t.kind) {
         case Token::GroupStart:
             groupStart();
@@ -217,10 +379,19 @@ void Reader::read(const QByteArray &data)
             done = m_stack.size() == 1 && m_overflowDepth == 0;
             break;
         case Token::ControlWord:
+            m_ignorableWord = justOpened && m_ignorablePending;
             if (justOpened && m_ignorablePending) {
                 m_ignorablePending = false;
                 const Keyword *k = findKeyword(t);
                 if (!k || !k->destination) {
+                    // A destination we do not know: kept whole where it stands in
+                    // the message, skipped elsewhere.
+                    if (state().dest == Dest::Text && !m_rec.active) {
+                        QByteArray opening = "{\\*";
+                        recordWord(t, opening);
+                        const bool ownPart = m_wholeDocument && !m_bodyStarted && m_stack.size() == 3;
+                        startRecording(ownPart ? KeptUse::Document : KeptUse::Inline, opening);
+                    }
                     state().dest = Dest::Skip;
                     break;
                 }
@@ -274,6 +445,8 @@ void Reader::groupEnd()
         return; // unbalanced closing brace: nothing to close
     const bool fieldEnds = !m_fields.isEmpty() && m_fields.last().depth == m_stack.size();
     const State closed = m_stack.takeLast();
+    if (m_rec.active && m_stack.size() < m_rec.depth)
+        endRecording();
     if (fieldEnds)
         endField();
     State &outer = state();
@@ -308,7 +481,7 @@ void Reader::groupEnd()
 void Reader::controlWord(const Token &t)
 {
     State &s = state();
-    if (s.dest == Dest::Skip)
+    if (s.dest == Dest::Skip || s.dest == Dest::Kept || s.dest == Dest::KeptPart)
         return;
     if (m_skip > 0) {
         --m_skip;
@@ -327,7 +500,7 @@ void Reader::controlSymbol(int c)
         m_ignorablePending = true;
         return;
     }
-    if (s.dest == Dest::Skip)
+    if (s.dest == Dest::Skip || s.dest == Dest::Kept || s.dest == Dest::KeptPart)
         return;
     if (m_skip > 0) {
         --m_skip;
@@ -341,8 +514,9 @@ void Reader::controlSymbol(int c)
     }
     case '~': addChar(0x00A0); break;
     case '_': addChar(0x2011); break;
+    case '-': addChar(0x00AD); break;
     case '\t': addChar('\t'); break;
-    default: break; // \- (optional hyphen), \: (index), broken escapes
+    default: break; // \: (index), broken escapes
     }
 }
 
@@ -447,10 +621,28 @@ void Reader::appendFontName()
 
 // --- Keyword handlers -------------------------------------------------------
 
-void Reader::kwDestination(const Token &, int arg)
+void Reader::kwDestination(const Token &t, int arg)
 {
     const Dest d = Dest(arg);
     State &s = state();
+    if (d == Dest::Kept || d == Dest::KeptPart) {
+        // Kept whole: with the document when it is one of the document's own
+        // parts (before the text, directly in the document's group), else at
+        // its place in the text; inside other destinations it goes with them.
+        if (s.dest == Dest::Text && !m_rec.active) {
+            const bool ownPart = d == Dest::KeptPart && m_wholeDocument && !m_bodyStarted && m_stack.size() == 3;
+            QByteArray opening = m_ignorableWord ? "{\\*" : "{";
+            recordWord(t, opening);
+            startRecording(ownPart ? KeptUse::Document : KeptUse::Inline, opening);
+        }
+        s.dest = d;
+        return;
+    }
+    if (d == Dest::Text && s.dest == Dest::Text && !m_fields.isEmpty() && !m_fields.last().inResult
+        && m_fields.last().depth == m_stack.size() - 1) {
+        fieldResult();
+        return;
+    }
     // A field result inside skipped or table text stays there; the Unicode
     // half of a \upr pair replaces its 8-bit half.
     if (d == Dest::Text && s.dest != Dest::Text && s.dest != Dest::Upr)
@@ -471,29 +663,71 @@ void Reader::kwChar(const Token &, int arg)
 
 void Reader::kwPar(const Token &, int)
 {
-    if (state().dest == Dest::Text)
+    if (state().dest != Dest::Text)
+        return;
+    // A hidden paragraph mark joins its paragraph to the next, hidden with its text.
+    if (state().chr.hidden)
+        addChar(0x2029);
+    else
         endParagraph();
 }
 
 void Reader::kwField(const Token &, int)
 {
-    if (state().dest == Dest::Text && m_fields.size() < 64)
-        m_fields.append(Field{int(m_stack.size()), QByteArray(), false});
+    if (state().dest != Dest::Text || m_fields.size() >= 64)
+        return;
+    flushRun();
+    Field field;
+    field.depth = int(m_stack.size());
+    m_fields.append(field);
+    // What comes before the result is kept as it is: the writer puts it back
+    // in front of the result.
+    if (!m_rec.active)
+        startRecording(KeptUse::FieldPrefix, "\\field");
 }
 
-// A SYMBOL field with no result shows its character, in its font when it names one.
+// The field's result begins: the text from here on is the field's result,
+// shown, and carries the field's RTF; a link's result is a link.
+void Reader::fieldResult()
+{
+    flushRun();
+    Field &field = m_fields.last();
+    if (m_rec.active && m_rec.use == KeptUse::FieldPrefix && m_rec.depth == field.depth) {
+        // The result's opening brace and word were recorded already.
+        const qsizetype brace = m_rec.bytes.lastIndexOf('{');
+        field.rtf = m_rec.bytes.left(qMax<qsizetype>(0, brace));
+        m_rec = Recording();
+    }
+    field.inResult = true;
+    field.id = ++g_fieldIds;
+    field.href = LinkTarget(field.instruction);
+    state().dest = Dest::Text;
+}
+
+// A field with no result is kept whole, but a SYMBOL field shows its
+// character, in its font when it names one, as the field's result.
 void Reader::endField()
 {
-    const Field field = m_fields.takeLast();
+    flushRun();
+    Field field = m_fields.takeLast();
+    if (!field.hasResult && !field.rtf.isEmpty() && state().dest == Dest::Text) {
+        if (insertSymbol(field))
+            return;
+        insertKept("{" + field.rtf + "}");
+    }
+}
+
+bool Reader::insertSymbol(Field &field)
+{
     static const QRegularExpression symbol(QStringLiteral(
         "^\\s*SYMBOL\\s+(0[xX][0-9a-fA-F]+|[0-9]+)(?:.*\\\\f\\s*\"([^\"]*)\")?"));
     const QRegularExpressionMatch m = symbol.match(QString::fromLatin1(field.instruction));
-    if (field.hasResult || !m.hasMatch() || state().dest != Dest::Text)
-        return;
+    if (!m.hasMatch())
+        return false;
     bool ok = false;
     const uint code = m.captured(1).toUInt(&ok, 0);
     if (!ok || code == 0 || code > 0xFFFF)
-        return;
+        return false;
     QString text;
     if (code < 0x100 && !field.instruction.contains("\\u")) {
         const QByteArray byte(1, char(code));
@@ -502,34 +736,49 @@ void Reader::endField()
         text = QChar(char16_t(code));
     }
     if (text.isEmpty())
-        return;
+        return false;
     startRun();
     flushRun();
     QTextCharFormat f = charFormat(state().chr);
     if (!m.captured(2).isEmpty())
         f.setFontFamilies({m.captured(2)});
+    f.setProperty(kFieldRtfProperty, field.rtf);
+    f.setProperty(kFieldIdProperty, ++g_fieldIds);
     m_cursor.insertText(text, f);
     m_blockHasText = true;
+    return true;
 }
 
-void Reader::kwSect(const Token &t, int arg)
-{
-    // A section, page or column break ends the paragraph it stands in.
-    if (m_blockHasText)
-        kwPar(t, arg);
-}
-
-void Reader::kwFootnoteMark(const Token &, int)
+// A section, page or column break ends the paragraph it stands in; the
+// break itself is kept at the start of the next paragraph, where it means
+// the same and reads back the same.
+void Reader::kwBreak(const Token &t, int)
 {
     if (state().dest != Dest::Text)
         return;
-    for (const QChar c : QString::number(++m_footnotes))
-        addChar(c.unicode());
+    if (m_blockHasText)
+        endParagraph();
+    recordWord(t, m_keptWords);
+}
+
+// A footnote's mark shows its number, raised; the footnote itself follows
+// as a kept group.
+void Reader::kwFootnoteMark(const Token &t, int)
+{
+    if (state().dest != Dest::Text)
+        return;
+    QByteArray kept;
+    recordWord(t, kept);
+    insertKept(kept, QString::number(++m_footnotes));
 }
 
 void Reader::kwPard(const Token &, int)
 {
     state().para = ParaProps();
+    // The text begins with its first paragraph's properties: what comes
+    // after them belongs to the text, not to the document's own parts.
+    if (state().dest == Dest::Text)
+        m_bodyStarted = true;
 }
 
 void Reader::kwPlain(const Token &, int)
@@ -544,18 +793,273 @@ void Reader::kwToggle(const Token &t, int arg)
     switch (arg) {
     case Bold: c.bold = on; break;
     case Italic: c.italic = on; break;
-    case Strike: c.strike = on; break;
+    case Strike: c.strike = on ? 1 : 0; break;
+    case StrikeDouble: c.strike = on ? 2 : 0; break;
     }
 }
 
 void Reader::kwUnderline(const Token &t, int arg)
 {
-    state().chr.underline = arg != 0 && (!t.hasParam || t.param != 0);
+    state().chr.underline = quint8((!t.hasParam || t.param != 0) ? arg : UnderlineNone);
 }
 
-void Reader::kwVertical(const Token &, int arg)
+// \super0 and \sub0 switch their own kind off.
+void Reader::kwVertical(const Token &t, int arg)
 {
-    state().chr.vertical = quint8(arg);
+    CharProps &c = state().chr;
+    if (t.hasParam && t.param == 0) {
+        if (c.vertical == arg)
+            c.vertical = 0;
+        return;
+    }
+    c.vertical = quint8(arg);
+}
+
+void Reader::kwHidden(const Token &t, int)
+{
+    state().chr.hidden = !t.hasParam || t.param != 0;
+}
+
+void Reader::kwCharColor(const Token &t, int arg)
+{
+    CharProps &c = state().chr;
+    const int index = t.hasParam ? qMax(0, t.param) : 0;
+    switch (arg) {
+    case Highlight: c.highlight = index; break;
+    case ShadingColor: c.shading = index; break;
+    case Background: c.background = index; break;
+    case PatternColor: c.patternColor = index; break;
+    case UnderlineColor: c.underlineColor = index; break;
+    }
+}
+
+void Reader::kwShading(const Token &t, int)
+{
+    state().chr.shadingPercent = qBound(0, t.hasParam ? t.param : 0, 10000);
+}
+
+// \up and \dn raise and lower by half-points (3 when no number is given).
+void Reader::kwRaise(const Token &t, int arg)
+{
+    state().chr.raise = qBound(-3276, (t.hasParam ? t.param : 6) * arg, 3276);
+}
+
+void Reader::kwCaps(const Token &t, int arg)
+{
+    CharProps &c = state().chr;
+    if (!t.hasParam || t.param != 0)
+        c.caps = quint8(arg);
+    else if (c.caps == arg)
+        c.caps = 0;
+}
+
+void Reader::kwLineSpacing(const Token &t, int arg)
+{
+    ParaProps &p = state().para;
+    switch (arg) {
+    case 0: p.lineSpacing = qBound(-31680, t.hasParam ? t.param : 0, 31680); break;
+    case 1: p.lineMultiple = !t.hasParam || t.param != 0; break;
+    case 2: p.pageBreakBefore = !t.hasParam || t.param != 0; break;
+    }
+}
+
+// Paragraph words the editor does not read are kept with the paragraph.
+void Reader::kwParaKept(const Token &t, int)
+{
+    if (state().dest == Dest::Text && state().para.kept.size() < 4096)
+        recordWord(t, state().para.kept);
+}
+
+// Document and section words: kept with the document when they stand in
+// front of its text, else at their place in the text.
+void Reader::kwDocumentKept(const Token &t, int)
+{
+    if (state().dest != Dest::Text)
+        return;
+    if (m_wholeDocument && !m_bodyStarted && m_stack.size() == 2)
+        recordWord(t, m_docKept);
+    else if (m_keptWords.size() < 65536)
+        recordWord(t, m_keptWords);
+}
+
+// --- Kept RTF ----------------------------------------------------------------
+
+namespace {
+
+bool isFontWord(const Token &t)
+{
+    return t.is("f") || t.is("af") || t.is("pnf");
+}
+
+bool isColorWord(const Token &t)
+{
+    static const char *const words[] = {"cf", "cb", "highlight", "chcbpat", "chcfpat", "cbpat", "cfpat", "brdrcf",
+                                        "clcbpat", "clcfpat", "clcbpatraw", "clcfpatraw", "trcbpat", "trcfpat",
+                                        "ulc", "pncf"};
+    for (const char *w : words) {
+        if (t.is(w))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A control word as kept RTF: a font or colour number becomes a reference.
+void Reader::recordWord(const Token &t, QByteArray &out)
+{
+    out += '\\';
+    out.append(t.data, t.size);
+    if (t.hasParam) {
+        if (isFontWord(t) && state().dest != Dest::FontTable) {
+            const auto font = m_fonts.constFind(t.param);
+            if (font != m_fonts.constEnd()) {
+                const int charset = font->charset >= 0 ? font->charset : CodepageCharset(font->codepage ? font->codepage : m_docCodepage);
+                out += FontRef(font->name, qMax(0, charset));
+            } else {
+                out += '0';
+            }
+        } else if (isColorWord(t)) {
+            out += ColorRef(t.param > 0 && t.param < m_colors.size() ? m_colors.at(t.param) : QColor());
+        } else {
+            out += QByteArray::number(t.param);
+        }
+    }
+}
+
+void Reader::startRecording(KeptUse use, const QByteArray &opening)
+{
+    m_rec.active = true;
+    m_rec.use = use;
+    m_rec.depth = int(m_stack.size());
+    m_rec.bytes = opening;
+    m_rec.delimit = true;
+    // The group is read where \uc may say otherwise than the writer's \uc1.
+    if (state().uc != 1 && use != KeptUse::FieldPrefix)
+        m_rec.bytes += "\\uc" + QByteArray::number(state().uc);
+}
+
+// Every token of a kept group, as it was, but 7-bit and with references.
+void Reader::record(const Token &t)
+{
+    QByteArray &out = m_rec.bytes;
+    static const char hex[] = "0123456789abcdef";
+    switch (t.kind) {
+    case Token::GroupStart:
+        out += '{';
+        m_rec.delimit = false;
+        return;
+    case Token::GroupEnd:
+        out += '}';
+        m_rec.delimit = false;
+        return;
+    case Token::ControlWord:
+        recordWord(t, out);
+        m_rec.delimit = true;
+        return;
+    case Token::ControlSymbol:
+        if (t.param != '\'')
+            out += '\\' + QByteArray(1, char(t.param));
+        m_rec.delimit = false;
+        return;
+    case Token::HexByte:
+        out += "\\'";
+        out += hex[(t.param >> 4) & 15];
+        out += hex[t.param & 15];
+        m_rec.delimit = false;
+        return;
+    case Token::Text:
+    case Token::Binary:
+        for (int i = 0; i < t.size; ++i) {
+            const auto b = static_cast<unsigned char>(t.data[i]);
+            if (t.kind == Token::Binary || (b >= 0x20 && b < 0x7F)) {
+                if (m_rec.delimit)
+                    out += ' ';
+                m_rec.delimit = false;
+                if (t.kind == Token::Binary) {
+                    out += hex[b >> 4];
+                    out += hex[b & 15];
+                } else {
+                    out += char(b);
+                }
+            } else if (b >= 0x80) {
+                out += "\\'";
+                out += hex[b >> 4];
+                out += hex[b & 15];
+                m_rec.delimit = false;
+            } else if (b == '\t') {
+                out += "\\tab";
+                m_rec.delimit = true;
+            }
+        }
+        return;
+    case Token::End:
+        return;
+    }
+}
+
+void Reader::endRecording()
+{
+    Recording rec = std::move(m_rec);
+    m_rec = Recording();
+    switch (rec.use) {
+    case KeptUse::Document:
+        m_docKept += rec.bytes;
+        break;
+    case KeptUse::Inline:
+        insertKept(rec.bytes);
+        break;
+    case KeptUse::FieldPrefix:
+        // The field ended without a result: its group's closing brace was recorded.
+        if (!m_fields.isEmpty()) {
+            if (rec.bytes.endsWith('}'))
+                rec.bytes.chop(1);
+            m_fields.last().rtf = rec.bytes;
+        }
+        break;
+    }
+}
+
+// An inline object that stands for kept RTF, in the character format in force.
+void Reader::insertKept(const QByteArray &kept, const QString &shown)
+{
+    if (state().dest != Dest::Text || kept.isEmpty())
+        return;
+    startRun();
+    flushRun();
+    CharProps props = state().chr;
+    props.hidden = false;
+    QTextCharFormat f = charFormat(props);
+    f.setObjectType(kKeptObject);
+    f.setProperty(kKeptRtfProperty, kept);
+    if (!shown.isEmpty())
+        f.setProperty(kKeptShownProperty, shown);
+    applyField(f);
+    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
+    m_blockHasText = true;
+}
+
+// Words kept in the text go in front of what comes next.
+void Reader::flushKeptWords()
+{
+    if (m_keptWords.isEmpty())
+        return;
+    const QByteArray words = m_keptWords;
+    m_keptWords.clear();
+    insertKept(words);
+}
+
+void Reader::applyField(QTextCharFormat &format) const
+{
+    if (m_fields.isEmpty() || !m_fields.last().inResult)
+        return;
+    const Field &field = m_fields.last();
+    format.setProperty(kFieldRtfProperty, field.rtf);
+    format.setProperty(kFieldIdProperty, field.id);
+    if (!field.href.isEmpty()) {
+        format.setAnchor(true);
+        format.setAnchorHref(field.href);
+    }
 }
 
 void Reader::kwFont(const Token &t, int)
@@ -802,12 +1306,14 @@ void Reader::decodeBytes()
 
 void Reader::startRun()
 {
+    m_bodyStarted = true;
     if (m_pendingBreak) {
         flushRun();
         newBlock();
         m_pendingBreak = false;
         m_blockHasText = false;
     }
+    flushKeptWords();
     if (!m_runActive || m_runProps != state().chr) {
         flushRun();
         m_runProps = state().chr;
@@ -831,14 +1337,38 @@ void Reader::addChar(char16_t c)
 void Reader::flushRun()
 {
     decodeBytes();
-    if (!m_run.isEmpty()) {
-        m_cursor.insertText(m_run, charFormat(m_runProps));
+    if (m_run.isEmpty())
+        return;
+    if (m_runProps.hidden) {
+        // Hidden text is not shown: a kept object carries it, in its format.
+        QByteArray kept = "{\\v ";
+        AppendUnicodeText(m_run, kept);
+        kept += '}';
         m_run.clear();
+        CharProps props = m_runProps;
+        props.hidden = false;
+        QTextCharFormat f = charFormat(props);
+        f.setObjectType(kKeptObject);
+        f.setProperty(kKeptRtfProperty, kept);
+        applyField(f);
+        m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
+        return;
     }
+    if (!m_fields.isEmpty() && m_fields.last().inResult) {
+        QTextCharFormat f = charFormat(m_runProps);
+        applyField(f);
+        m_cursor.insertText(m_run, f);
+    } else {
+        m_cursor.insertText(m_run, charFormat(m_runProps));
+    }
+    m_run.clear();
 }
 
 void Reader::endParagraph()
 {
+    m_bodyStarted = true;
+    if (!m_keptWords.isEmpty())
+        startRun();
     flushRun();
     if (m_pendingBreak)
         newBlock();
@@ -871,6 +1401,21 @@ QTextBlockFormat Reader::blockFormat(const ParaProps &p, ListKind kind) const
     bf.setRightMargin(p.right / kTwipsPerPixel);
     bf.setTopMargin(p.before / kTwipsPerPixel);
     bf.setBottomMargin(p.after / kTwipsPerPixel);
+    if (p.lineSpacing) {
+        // \sl: a multiple of single spacing (240 = single) with \slmult1, else
+        // at least (positive) or exactly (negative) so many twips.
+        if (p.lineMultiple)
+            bf.setLineHeight(qBound(10.0, p.lineSpacing * 100.0 / 240, 1000.0), QTextBlockFormat::ProportionalHeight);
+        else
+            bf.setLineHeight(qAbs(p.lineSpacing) / kTwipsPerPixel,
+                             p.lineSpacing > 0 ? QTextBlockFormat::MinimumHeight : QTextBlockFormat::FixedHeight);
+        bf.setProperty(kLineSpacingProperty, p.lineSpacing);
+        bf.setProperty(kLineMultipleProperty, p.lineMultiple);
+    }
+    if (p.pageBreakBefore)
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (!p.kept.isEmpty())
+        bf.setProperty(kParaKeptProperty, p.kept);
     return bf;
 }
 
@@ -968,7 +1513,21 @@ void Reader::addListItem(ListRun *run)
 
 void Reader::finish()
 {
+    if (!m_keptWords.isEmpty())
+        startRun();
     flushRun();
+    if (m_rec.active && m_rec.use != KeptUse::FieldPrefix) {
+        // A kept group cut short by the end of the file: kept as far as it goes.
+        for (int depth = int(m_stack.size()); depth >= m_rec.depth; --depth)
+            m_rec.bytes += '}';
+        endRecording();
+        flushRun();
+    }
+    if (m_wholeDocument && !m_docKept.isEmpty()) {
+        QTextFrameFormat root = m_cursor.document()->rootFrame()->frameFormat();
+        root.setProperty(kDocumentKeptProperty, m_docKept);
+        m_cursor.document()->rootFrame()->setFrameFormat(root);
+    }
     if (m_pendingBreak) {
         // The last paragraph mark ends the last paragraph; it opens a new one
         // only when the insertion point had text after it.
@@ -982,9 +1541,7 @@ void Reader::finish()
 
 QTextCharFormat Reader::charFormat(const CharProps &c)
 {
-    const QPair<qint64, qint64> key(qint64((quint64(quint32(c.font)) << 32) | quint32(c.halfPoints)),
-                                    qint64((quint64(quint32(c.color)) << 32) | (c.bold << 0) | (c.italic << 1)
-                                           | (c.underline << 2) | (c.strike << 3) | (c.vertical << 4)));
+    const CharProps &key = c;
     auto it = m_formats.constFind(key);
     if (it != m_formats.constEnd())
         return *it;
@@ -1006,10 +1563,44 @@ QTextCharFormat Reader::charFormat(const CharProps &c)
         f.setForeground(m_colors.at(c.color));
     f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(c.italic);
-    f.setFontUnderline(c.underline);
-    f.setFontStrikeOut(c.strike);
+    f.setFontUnderline(c.underline != UnderlineNone);
+    if (c.underline > UnderlineSingle && c.underline < UnderlineKindCount) {
+        f.setUnderlineStyle(UnderlineStyleOf(UnderlineKind(c.underline)));
+        f.setProperty(kUnderlineKindProperty, int(c.underline));
+    }
+    f.setFontStrikeOut(c.strike != 0);
+    if (c.strike == 2)
+        f.setProperty(kDoubleStrikeProperty, true);
     if (c.vertical)
         f.setVerticalAlignment(c.vertical == 1 ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignSubScript);
+    if (c.caps)
+        f.setFontCapitalization(c.caps == 1 ? QFont::AllUppercase : QFont::SmallCaps);
+    const auto colorAt = [this](int index) {
+        return index > 0 && index < m_colors.size() ? m_colors.at(index) : QColor();
+    };
+    // What the text shows behind it: the highlight, else the shading, else \cb.
+    const QColor highlight = colorAt(c.highlight), shading = colorAt(c.shading), background = colorAt(c.background);
+    if (highlight.isValid())
+        f.setProperty(kHighlightProperty, highlight);
+    if (shading.isValid())
+        f.setProperty(kShadingColorProperty, shading);
+    if (background.isValid())
+        f.setProperty(kBackgroundProperty, background);
+    if (const QColor pattern = colorAt(c.patternColor); pattern.isValid())
+        f.setProperty(kPatternColorProperty, pattern);
+    if (c.shadingPercent)
+        f.setProperty(kShadingPercentProperty, c.shadingPercent);
+    const QColor shown = highlight.isValid() ? highlight : shading.isValid() ? shading : background;
+    if (shown.isValid())
+        f.setBackground(shown);
+    if (const QColor underline = colorAt(c.underlineColor); underline.isValid())
+        f.setUnderlineColor(underline);
+    if (c.raise) {
+        // Raised or lowered by half-points: a share of the font's height.
+        const int size = c.halfPoints > 0 ? c.halfPoints : 24;
+        f.setBaselineOffset(100.0 * c.raise / size);
+        f.setProperty(kRaiseProperty, c.raise);
+    }
     m_formats.insert(key, f);
     return f;
 }

@@ -29,18 +29,29 @@ public:
 
     struct Keyword;
 
-    enum class Dest : quint8 { Text, Skip, FontTable, ColorTable, ListTable, ListOverrideTable, Pn, PnText, Upr, FieldInstruction };
+    // Kept: a destination the editor does not show, kept whole as RTF at its place
+    // (read as Skip); KeptPart: one of the document's own parts, kept with the document.
+    enum class Dest : quint8 { Text, Skip, Kept, KeptPart, FontTable, ColorTable, ListTable, ListOverrideTable, Pn, PnText, Upr, FieldInstruction };
     enum class ListKind : quint8 { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
 
     struct CharProps {
         int font = -1;        // -1: the document's default font
         int halfPoints = -1;  // -1: RTF's default size (12 points)
         int color = 0;        // index in the colour table, 0: automatic
+        int highlight = 0;    // \highlight, \chcbpat, \cb, \chcfpat, \ulc: colour indices
+        int shading = 0;
+        int background = 0;
+        int patternColor = 0;
+        int underlineColor = 0;
+        int shadingPercent = 0; // \chshdng, in hundredths of a percent
+        int raise = 0;        // \up (positive) or \dn (negative), half-points
         bool bold = false;
         bool italic = false;
-        bool underline = false;
-        bool strike = false;
+        bool hidden = false;  // \v
+        quint8 underline = 0; // an UnderlineKind
+        quint8 strike = 0;    // 0 none, 1 \strike, 2 \striked1
         quint8 vertical = 0;  // 0 normal, 1 superscript, 2 subscript
+        quint8 caps = 0;      // 0 none, 1 \caps, 2 \scaps
         bool operator==(const CharProps &o) const;
         bool operator!=(const CharProps &o) const { return !(*this == o); }
     };
@@ -52,6 +63,10 @@ public:
         int ls = 0;                     // Word list override number
         int level = 0;
         int pnStart = 0;                // \pnstart of a \pn description, 0: none
+        QByteArray kept;                // words the editor does not read, kept RTF
+        int lineSpacing = 0;            // \sl, twips (negative: exactly)
+        bool lineMultiple = false;      // \slmult1
+        bool pageBreakBefore = false;   // \pagebb
     };
 
 private:
@@ -114,6 +129,26 @@ private:
     void kwIlvl(const Token &t, int arg);
     void kwPnKind(const Token &t, int arg);
     void kwPnStart(const Token &t, int arg);
+    void kwHidden(const Token &t, int arg);
+    void kwCharColor(const Token &t, int arg);
+    void kwRaise(const Token &t, int arg);
+    void kwCaps(const Token &t, int arg);
+    void kwShading(const Token &t, int arg);
+    void kwLineSpacing(const Token &t, int arg);
+    void kwParaKept(const Token &t, int arg);
+    void kwDocumentKept(const Token &t, int arg);
+    void kwBreak(const Token &t, int arg);
+
+    // Kept RTF (see Kept.h).
+    enum class KeptUse : quint8 { Inline, Document, FieldPrefix };
+    void startRecording(KeptUse use, const QByteArray &opening);
+    void record(const Token &t);
+    void recordWord(const Token &t, QByteArray &out);
+    void endRecording();
+    void keepWord(const Token &t);
+    void insertKept(const QByteArray &kept, const QString &shown = QString());
+    void flushKeptWords();
+    void applyField(QTextCharFormat &format) const;
 
     // Document building.
     State &state() { return m_stack.back(); }
@@ -130,6 +165,9 @@ private:
     QTextBlockFormat blockFormat(const ParaProps &p, ListKind kind) const;
     void finish();
     void endField();
+    void fieldResult();
+    struct Field;
+    bool insertSymbol(Field &field);
     ListKind listKindOf(const ParaProps &p) const;
     // A list as the document means it: one or more QTextLists of one format.
     struct ListRun {
@@ -147,6 +185,18 @@ private:
     int codepage();
     QStringDecoder *decoder(int codepage);
 
+    struct Recording {
+        bool active = false;
+        KeptUse use = KeptUse::Inline;
+        int depth = 0;        // stack size of the group recorded
+        bool delimit = false; // a control word was recorded last
+        QByteArray bytes;
+    };
+    Recording m_rec;
+    QByteArray m_docKept;    // the document's own parts, kept for the whole document
+    QByteArray m_keptWords;  // words kept in the body, waiting for the next content
+    bool m_bodyStarted = false;
+
     QTextCursor &m_cursor;
     QTextCharFormat m_default;
     bool m_wholeDocument = false; // the document's own parts go to the document, not the cursor
@@ -155,6 +205,7 @@ private:
     bool m_ignorablePending = false; // just after {\*
     bool m_groupJustOpened = false;
     int m_skip = 0;              // characters still to skip after \u
+    bool m_ignorableWord = false; // the control word being handled follows {\*
 
     int m_docCodepage = 1252;
     bool m_codepageKnown = false; // m_codepage is the code page of m_codepageFont
@@ -171,6 +222,10 @@ private:
         int depth = 0;           // stack size of the field's group
         QByteArray instruction;
         bool hasResult = false;
+        bool inResult = false;   // its \fldrslt is being read
+        int id = 0;
+        QByteArray rtf;          // the field's kept RTF before its result
+        QString href;            // a link's target
     };
     QVector<Field> m_fields;     // fields being read, innermost last
     QVector<ListDef> m_listDefs;
@@ -197,8 +252,10 @@ private:
     QHash<qint64, ListRun *> m_wordLists; // by \ls, level and kind
     QHash<int, ListRun *> m_pnLists;      // by kind and indent: the latest
     QHash<int, int> m_listDefIndex;       // \listid -> index in m_listDefs
-    QHash<QPair<qint64, qint64>, QTextCharFormat> m_formats;
+    QHash<CharProps, QTextCharFormat> m_formats;
     std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
 };
+
+size_t qHash(const Reader::CharProps &c, size_t seed = 0);
 
 } // namespace Rtf

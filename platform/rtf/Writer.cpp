@@ -4,6 +4,7 @@
 // bullets as {\pntext ...}{\*\pn ...}.
 #include "platform/rtf/Codec.h"
 #include "platform/rtf/Codepages.h"
+#include "platform/rtf/CharKinds.h"
 #include "platform/rtf/Kept.h"
 
 #include <QHash>
@@ -45,9 +46,17 @@ struct RunProps {
     int color = 0;
     bool bold = false;
     bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    int vertical = 0; // 0 normal, 1 superscript, 2 subscript
+    int underline = 0; // an UnderlineKind
+    int strike = 0;    // 0 none, 1 \strike, 2 \striked1
+    int vertical = 0;  // 0 normal, 1 superscript, 2 subscript
+    int caps = 0;      // 0 none, 1 \caps, 2 \scaps
+    int raise = 0;     // half-points, \up (positive) or \dn
+    int highlight = 0; // colour indices of \highlight, \chcbpat, \cb, \chcfpat and \ulc
+    int shading = 0;
+    int background = 0;
+    int pattern = 0;
+    int underlineColor = 0;
+    int shadingPercent = 0;
 };
 
 class Writer {
@@ -158,10 +167,28 @@ RunProps Writer::toProps(const QTextCharFormat &f)
     p.color = colorIndex(f.foreground().style() != Qt::NoBrush ? f.foreground().color().rgb() : m_defaultColor);
     p.bold = f.fontWeight() >= QFont::DemiBold;
     p.italic = f.fontItalic();
-    p.underline = f.fontUnderline();
-    p.strike = f.fontStrikeOut();
+    p.underline = UnderlineKindOf(f);
+    p.strike = f.fontStrikeOut() ? (f.boolProperty(kDoubleStrikeProperty) ? 2 : 1) : 0;
     const auto va = f.verticalAlignment();
     p.vertical = va == QTextCharFormat::AlignSuperScript ? 1 : va == QTextCharFormat::AlignSubScript ? 2 : 0;
+    const QFont::Capitalization caps = f.fontCapitalization();
+    p.caps = caps == QFont::AllUppercase ? 1 : caps == QFont::SmallCaps ? 2 : 0;
+    if (f.baselineOffset() != 0)
+        p.raise = f.hasProperty(kRaiseProperty) ? f.intProperty(kRaiseProperty)
+                                                 : qRound(f.baselineOffset() * p.halfPoints / 100);
+    const auto color = [&](int property) {
+        return f.hasProperty(property) ? colorIndex(f.colorProperty(property).rgb()) : 0;
+    };
+    p.highlight = color(kHighlightProperty);
+    p.shading = color(kShadingColorProperty);
+    p.background = color(kBackgroundProperty);
+    p.pattern = color(kPatternColorProperty);
+    p.shadingPercent = f.intProperty(kShadingPercentProperty);
+    // A background given in the editor (or pasted) is written as shading.
+    if (f.background().style() != Qt::NoBrush && !p.highlight && !p.shading && !p.background)
+        p.shading = colorIndex(f.background().color().rgb());
+    if (f.hasProperty(QTextFormat::TextUnderlineColor) && f.underlineColor().isValid())
+        p.underlineColor = colorIndex(f.underlineColor().rgb());
     return p;
 }
 
@@ -198,9 +225,9 @@ void Writer::writeProps(const RunProps &p)
     if (all || p.italic != c.italic)
         p.italic ? word("i") : word("i0");
     if (all || p.underline != c.underline)
-        p.underline ? word("ul") : word("ulnone");
+        word(kUnderlineWords[qBound(0, p.underline, int(UnderlineKindCount) - 1)]);
     if (all || p.strike != c.strike)
-        p.strike ? word("strike") : word("strike0");
+        word(p.strike == 2 ? "striked1" : p.strike == 1 ? "strike" : c.strike == 2 && !all ? "striked0" : "strike0");
     if (all || p.vertical != c.vertical)
         word(p.vertical == 1 ? "super" : p.vertical == 2 ? "sub" : "nosupersub");
     if (all || p.font != c.font)
@@ -210,6 +237,29 @@ void Writer::writeProps(const RunProps &p)
         word("fs", p.halfPoints);
     if (all || p.color != c.color)
         word("cf", p.color);
+    // The finer kinds are written where they differ from plain text.
+    static const RunProps plain;
+    const RunProps &was = all ? plain : c;
+    if (p.caps != was.caps)
+        word(p.caps == 1 ? "caps" : p.caps == 2 ? "scaps" : was.caps == 1 ? "caps0" : "scaps0");
+    if (p.raise != was.raise) {
+        if (p.raise)
+            word(p.raise > 0 ? "up" : "dn", qAbs(p.raise));
+        else
+            word(was.raise > 0 ? "up" : "dn", 0);
+    }
+    if (p.highlight != was.highlight)
+        word("highlight", p.highlight);
+    if (p.shadingPercent != was.shadingPercent)
+        word("chshdng", p.shadingPercent);
+    if (p.pattern != was.pattern)
+        word("chcfpat", p.pattern);
+    if (p.shading != was.shading)
+        word("chcbpat", p.shading);
+    if (p.background != was.background)
+        word("cb", p.background);
+    if (p.underlineColor != was.underlineColor)
+        word("ulc", p.underlineColor);
     m_current = p;
     m_haveCurrent = true;
 }
@@ -321,7 +371,10 @@ void Writer::writeParagraphStart(const QTextBlock &block, const QTextBlock &prev
         && previous.blockFormat().rightMargin() == bf.rightMargin()
         && previous.blockFormat().topMargin() == bf.topMargin()
         && previous.blockFormat().bottomMargin() == bf.bottomMargin()
-        && previous.blockFormat().property(kParaKeptProperty) == bf.property(kParaKeptProperty)) {
+        && previous.blockFormat().property(kParaKeptProperty) == bf.property(kParaKeptProperty)
+        && previous.blockFormat().property(kLineSpacingProperty) == bf.property(kLineSpacingProperty)
+        && previous.blockFormat().property(kLineMultipleProperty) == bf.property(kLineMultipleProperty)
+        && !(bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
         writeBullet(block, false);
         return;
     }
@@ -350,6 +403,12 @@ void Writer::writeParagraphStart(const QTextBlock &block, const QTextBlock &prev
         word("qc");
     else if (align & Qt::AlignJustify)
         word("qj");
+    if (bf.hasProperty(kLineSpacingProperty)) {
+        word("sl", bf.intProperty(kLineSpacingProperty));
+        word("slmult", bf.boolProperty(kLineMultipleProperty) ? 1 : 0);
+    }
+    if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        word("pagebb");
     const QByteArray kept = bf.property(kParaKeptProperty).toByteArray();
     if (!kept.isEmpty()) {
         appendKept(kept, m_body);
@@ -416,6 +475,9 @@ void Writer::writeBlock(const QTextBlock &block)
     }
     if (empty)
         writeProps(toProps(block.charFormat())); // the empty line keeps its size
+    // A field's group closes in its paragraph, whose mark must see the
+    // paragraph's properties and not the group's.
+    closeField();
     m_body += "\\par\r\n";
     m_needDelimiter = false;
     m_previous = block;
@@ -446,8 +508,8 @@ void Writer::writeKept(const QByteArray &kept, int count)
         return;
     for (int i = 0; i < count; ++i)
         appendKept(kept, m_body);
-    // Kept RTF may end with a control word: the text after it needs a delimiter.
-    m_needDelimiter = true;
+    // Kept RTF that ends with a control word needs a delimiter before text.
+    m_needDelimiter = !kept.endsWith('}');
 }
 
 void Writer::appendKept(const QByteArray &kept, QByteArray &out)
@@ -508,6 +570,10 @@ void Writer::closeGroup()
 QByteArray Writer::write()
 {
     m_body.reserve(m_doc.characterCount() * 2 + 256);
+    // The document's own kept parts name fonts and colours too: resolved
+    // first, so that the tables hold them.
+    QByteArray documentKept;
+    appendKept(m_doc.rootFrame()->frameFormat().property(kDocumentKeptProperty).toByteArray(), documentKept);
     for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next())
         writeBlock(block);
     closeField();
@@ -527,7 +593,7 @@ QByteArray Writer::write()
             + QByteArray::number(qBlue(rgb)) + ';';
     }
     out += "}\r\n";
-    appendKept(m_doc.rootFrame()->frameFormat().property(kDocumentKeptProperty).toByteArray(), out);
+    out += documentKept;
     out += "\\viewkind4\\uc1 ";
     out += m_body;
     out += "}\r\n";
