@@ -375,8 +375,11 @@ void Reader::read(const QByteArray &data)
             groupStart();
             break;
         case Token::GroupEnd:
-            groupEnd();
-            done = m_stack.size() == 1 && m_overflowDepth == 0;
+            // The document's own group ends: the last paragraph is finished
+            // in the document's state, not in the state outside it.
+            done = m_stack.size() == 2 && m_overflowDepth == 0;
+            if (!done)
+                groupEnd();
             break;
         case Token::ControlWord:
             m_ignorableWord = justOpened && m_ignorablePending;
