@@ -95,7 +95,7 @@ void TestRtfKept::keptThroughSave_data()
         << QByteArray("{\\rtf1 a{\\*\\bkmkstart sig}b{\\*\\bkmkend sig}{\\*\\inconnu {\\b x}}c}") << QString("abc")
         << QByteArrayList{"a{\\*\\bkmkstart sig}b{\\*\\bkmkend sig}{\\*\\inconnu{\\b x}}c"};
     QTest::newRow("page break")
-        << QByteArray("{\\rtf1 un\\page deux}") << QString("un\r\ndeux") << QByteArrayList{"\\page deux"};
+        << QByteArray("{\\rtf1 un\\page deux}") << QString("un\r\ndeux") << QByteArrayList{"un\\par", "\\pagebb deux"};
     QTest::newRow("line spacing and paragraph words")
         << QByteArray("{\\rtf1\\pard\\sl360\\slmult1\\keepn\\tx1134 a\\par b}") << QString("a\r\nb")
         << QByteArrayList{"\\pard\\sl360\\slmult1\\keepn\\tx1134", "\\pard\\sl360\\slmult1\\keepn\\tx1134 b\\par"};
@@ -180,14 +180,16 @@ void TestRtfKept::characterKinds_data()
                                     << QByteArrayList{"\\cb2 fond"};
     QTest::newRow("raised") << QByteArray("{\\rtf1\\fs24 m{\\up6 2}}") << "2" << "raise 25" << QByteArrayList{"\\up6 2"};
     QTest::newRow("lowered") << QByteArray("{\\rtf1\\fs24 H{\\dn4 2}O}") << "2" << "raise -16.6667"
-                             << QByteArrayList{"\\dn4 2", "\\dn0 O"};
+                             << QByteArrayList{"H{\\dn4 2}O"};
+    QTest::newRow("raised with its size") << QByteArray("{\\rtf1\\fs24 2{\\*\\updnprop8000}\\up7 e\\up0  trimestre}")
+                                          << "e" << "raise 29.1667" << QByteArrayList{"2{{\\*\\updnprop8000}\\up7 e} trimestre"};
     QTest::newRow("superscript off") << QByteArray("{\\rtf1 10\\super 3\\super0  fois}") << " fois" << "plain"
                                      << QByteArrayList{"\\super 3\\nosupersub  fois"};
     QTest::newRow("subscript off") << QByteArray("{\\rtf1 H\\sub 2\\sub0 O}") << "O" << "plain"
                                    << QByteArrayList{"\\sub 2\\nosupersub O"};
-    QTest::newRow("capitals") << QByteArray("{\\rtf1 {\\caps nom} x}") << "nom" << "caps 1" << QByteArrayList{"\\caps nom"};
+    QTest::newRow("capitals") << QByteArray("{\\rtf1 {\\caps nom} x}") << "nom" << "caps 1" << QByteArrayList{"{\\caps nom} x"};
     QTest::newRow("small capitals") << QByteArray("{\\rtf1 {\\scaps nom} x}") << "nom" << "caps 3"
-                                    << QByteArrayList{"\\scaps nom", "\\scaps0  x"};
+                                    << QByteArrayList{"{\\scaps nom} x"};
     QTest::newRow("double underline") << QByteArray("{\\rtf1 {\\uldb a} b}") << "a" << "plain"
                                       << QByteArrayList{"\\uldb", "a\\ulnone  b"};
     QTest::newRow("dotted underline") << QByteArray("{\\rtf1 {\\uld a} b}") << "a" << "ul 3" << QByteArrayList{"\\uld", "a\\ulnone  b"};

@@ -32,5 +32,6 @@ constexpr int kBackgroundProperty = QTextFormat::UserProperty + 54;    // QColor
 constexpr int kPatternColorProperty = QTextFormat::UserProperty + 55;  // QColor (\chcfpat)
 constexpr int kShadingPercentProperty = QTextFormat::UserProperty + 56; // int (\chshdng)
 constexpr int kDoubleStrikeProperty = QTextFormat::UserProperty + 57;  // bool (\striked1)
+constexpr int kRaiseScaleProperty = QTextFormat::UserProperty + 58;    // int ({\*\updnprop})
 
 } // namespace Rtf

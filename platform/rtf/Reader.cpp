@@ -171,7 +171,7 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"ltrmark", chr(0x200E)}, {"rtlmark", chr(0x200F)},
         // Paragraphs, and table cells read as paragraphs.
         {"par", kw(&R::kwPar)}, {"cell", kw(&R::kwPar)}, {"nestcell", kw(&R::kwPar)},
-        {"sect", kw(&R::kwBreak)}, {"page", kw(&R::kwBreak)}, {"column", kw(&R::kwBreak)},
+        {"sect", kw(&R::kwBreak)}, {"page", kw(&R::kwBreak, 1)}, {"column", kw(&R::kwBreak)},
         {"chftn", kw(&R::kwFootnoteMark)},
         {"pard", kw(&R::kwPard)}, {"plain", kw(&R::kwPlain)},
         {"ql", kw(&R::kwAlign, Qt::AlignLeft)}, {"qr", kw(&R::kwAlign, Qt::AlignRight)},
@@ -198,6 +198,7 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"chcbpat", kw(&R::kwCharColor, ShadingColor)}, {"cb", kw(&R::kwCharColor, Background)},
         {"chcfpat", kw(&R::kwCharColor, PatternColor)}, {"chshdng", kw(&R::kwShading)},
         {"up", kw(&R::kwRaise, 1)}, {"dn", kw(&R::kwRaise, -1)},
+        {"updnprop", Keyword{&R::kwRaiseScale, 0, true}},
         {"caps", kw(&R::kwCaps, 1)}, {"scaps", kw(&R::kwCaps, 2)},
         // Paragraph properties kept as they were read.
         {"sl", kw(&R::kwLineSpacing, 0)}, {"slmult", kw(&R::kwLineSpacing, 1)},
@@ -328,6 +329,7 @@ bool Reader::CharProps::operator==(const CharProps &o) const
     return font == o.font && halfPoints == o.halfPoints && color == o.color && highlight == o.highlight
         && shading == o.shading && background == o.background && patternColor == o.patternColor
         && underlineColor == o.underlineColor && shadingPercent == o.shadingPercent && raise == o.raise
+        && raiseScale == o.raiseScale
         && bold == o.bold && italic == o.italic && hidden == o.hidden && underline == o.underline
         && strike == o.strike && vertical == o.vertical && caps == o.caps;
 }
@@ -335,7 +337,7 @@ bool Reader::CharProps::operator==(const CharProps &o) const
 size_t qHash(const Reader::CharProps &c, size_t seed)
 {
     return qHashMulti(seed, c.font, c.halfPoints, c.color, c.highlight, c.shading, c.background, c.patternColor,
-                      c.underlineColor, c.shadingPercent, c.raise, c.bold, c.italic, c.hidden, c.underline, c.strike,
+                      c.underlineColor, c.shadingPercent, c.raise, c.raiseScale, c.bold, c.italic, c.hidden, c.underline, c.strike,
                       c.vertical, c.caps);
 }
 
@@ -755,12 +757,20 @@ bool Reader::insertSymbol(Field &field)
 // A section, page or column break ends the paragraph it stands in; the
 // break itself is kept at the start of the next paragraph, where it means
 // the same and reads back the same.
-void Reader::kwBreak(const Token &t, int)
+void Reader::kwBreak(const Token &t, int arg)
 {
     if (state().dest != Dest::Text)
         return;
     if (m_blockHasText)
         endParagraph();
+    if (arg == 1) {
+        // A page break: the next paragraph starts a page.
+        if (m_pendingBreak)
+            m_pageBreakNext = true;
+        else
+            m_blockPageBreak = true;
+        return;
+    }
     recordWord(t, m_keptWords);
 }
 
@@ -845,6 +855,15 @@ void Reader::kwShading(const Token &t, int)
 void Reader::kwRaise(const Token &t, int arg)
 {
     state().chr.raise = qBound(-3276, (t.hasParam ? t.param : 6) * arg, 3276);
+}
+
+// {\*\updnprop N}: the size of raised text, in hundredths of a percent of
+// the text's; it belongs to the text around its group.
+void Reader::kwRaiseScale(const Token &t, int)
+{
+    if (m_stack.size() >= 2 && state().dest == Dest::Text)
+        m_stack[m_stack.size() - 2].chr.raiseScale = qBound(0, t.hasParam ? t.param : 0, 100000);
+    state().dest = Dest::Skip;
 }
 
 void Reader::kwCaps(const Token &t, int arg)
@@ -1415,7 +1434,7 @@ QTextBlockFormat Reader::blockFormat(const ParaProps &p, ListKind kind) const
         bf.setProperty(kLineSpacingProperty, p.lineSpacing);
         bf.setProperty(kLineMultipleProperty, p.lineMultiple);
     }
-    if (p.pageBreakBefore)
+    if (p.pageBreakBefore || m_blockPageBreak)
         bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     if (!p.kept.isEmpty())
         bf.setProperty(kParaKeptProperty, p.kept);
@@ -1426,6 +1445,8 @@ QTextBlockFormat Reader::blockFormat(const ParaProps &p, ListKind kind) const
 // them to their end, and then cost the document one change instead of three.
 void Reader::newBlock()
 {
+    m_blockPageBreak = m_pageBreakNext;
+    m_pageBreakNext = false;
     const ParaProps &p = state().para;
     m_blockFormat = blockFormat(p, listKindOf(p));
     m_blockCharFormat = charFormat(state().chr);
@@ -1603,6 +1624,8 @@ QTextCharFormat Reader::charFormat(const CharProps &c)
         const int size = c.halfPoints > 0 ? c.halfPoints : 24;
         f.setBaselineOffset(100.0 * c.raise / size);
         f.setProperty(kRaiseProperty, c.raise);
+        if (c.raiseScale)
+            f.setProperty(kRaiseScaleProperty, c.raiseScale);
     }
     m_formats.insert(key, f);
     return f;

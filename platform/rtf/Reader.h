@@ -45,6 +45,7 @@ public:
         int underlineColor = 0;
         int shadingPercent = 0; // \chshdng, in hundredths of a percent
         int raise = 0;        // \up (positive) or \dn (negative), half-points
+        int raiseScale = 0;   // {\*\updnprop}: the size of raised text, 0: none given
         bool bold = false;
         bool italic = false;
         bool hidden = false;  // \v
@@ -133,6 +134,7 @@ private:
     void kwCharColor(const Token &t, int arg);
     void kwRaise(const Token &t, int arg);
     void kwCaps(const Token &t, int arg);
+    void kwRaiseScale(const Token &t, int arg);
     void kwShading(const Token &t, int arg);
     void kwLineSpacing(const Token &t, int arg);
     void kwParaKept(const Token &t, int arg);
@@ -196,6 +198,8 @@ private:
     QByteArray m_docKept;    // the document's own parts, kept for the whole document
     QByteArray m_keptWords;  // words kept in the body, waiting for the next content
     bool m_bodyStarted = false;
+    bool m_pageBreakNext = false;  // a page break waits for the next paragraph
+    bool m_blockPageBreak = false; // the current paragraph starts a page
 
     QTextCursor &m_cursor;
     QTextCharFormat m_default;

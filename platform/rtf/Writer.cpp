@@ -51,6 +51,7 @@ struct RunProps {
     int vertical = 0;  // 0 normal, 1 superscript, 2 subscript
     int caps = 0;      // 0 none, 1 \caps, 2 \scaps
     int raise = 0;     // half-points, \up (positive) or \dn
+    int raiseScale = 0; // {\*\updnprop}
     int highlight = 0; // colour indices of \highlight, \chcbpat, \cb, \chcfpat and \ulc
     int shading = 0;
     int background = 0;
@@ -176,6 +177,8 @@ RunProps Writer::toProps(const QTextCharFormat &f)
     if (f.baselineOffset() != 0)
         p.raise = f.hasProperty(kRaiseProperty) ? f.intProperty(kRaiseProperty)
                                                  : qRound(f.baselineOffset() * p.halfPoints / 100);
+    if (p.raise)
+        p.raiseScale = f.intProperty(kRaiseScaleProperty);
     const auto color = [&](int property) {
         return f.hasProperty(property) ? colorIndex(f.colorProperty(property).rgb()) : 0;
     };
@@ -242,7 +245,9 @@ void Writer::writeProps(const RunProps &p)
     const RunProps &was = all ? plain : c;
     if (p.caps != was.caps)
         word(p.caps == 1 ? "caps" : p.caps == 2 ? "scaps" : was.caps == 1 ? "caps0" : "scaps0");
-    if (p.raise != was.raise) {
+    if (p.raise != was.raise || p.raiseScale != was.raiseScale) {
+        if (p.raiseScale)
+            m_body += "{\\*\\updnprop" + QByteArray::number(p.raiseScale) + '}';
         if (p.raise)
             word(p.raise > 0 ? "up" : "dn", qAbs(p.raise));
         else
@@ -478,6 +483,9 @@ void Writer::writeBlock(const QTextBlock &block)
     // A field's group closes in its paragraph, whose mark must see the
     // paragraph's properties and not the group's.
     closeField();
+    // Some readers take a paragraph whose mark is raised for a note's text.
+    if (m_haveCurrent && m_current.vertical != 0)
+        writeProps([this] { RunProps p = m_current; p.vertical = 0; return p; }());
     m_body += "\\par\r\n";
     m_needDelimiter = false;
     m_previous = block;
@@ -487,13 +495,37 @@ void Writer::writeFragment(const QTextFragment &fragment)
 {
     const QTextCharFormat format = fragment.charFormat();
     openField(format);
-    writeProps(propsOf(fragment.charFormatIndex(), format));
+    const bool kept = IsKeptObject(format);
+    const QByteArray keptRtf = kept ? format.property(kKeptRtfProperty).toByteArray() : QByteArray();
+    // Kept words that are no text (a section break, section settings) stand
+    // before the text's properties, as they were read.
+    if (kept && keptRtf.startsWith('\\') && !format.hasProperty(kKeptShownProperty)) {
+        writeKept(keptRtf, fragment.length());
+        return;
+    }
+    const RunProps &props = propsOf(fragment.charFormatIndex(), format);
+    // Raised or lowered text and capitals go in a group of their own, so
+    // that what makes them ends with them for every reader (some do not
+    // switch capitals off as asked, or keep a raise's size).
+    const bool grouped = props.raise != 0 || props.caps != 0;
+    if (grouped) {
+        if (!m_haveCurrent) {
+            // What holds outside the group is written outside it.
+            RunProps outside = props;
+            outside.caps = outside.raise = outside.raiseScale = 0;
+            writeProps(outside);
+        }
+        openGroup();
+    }
+    writeProps(props);
     if (format.isImageFormat())
         writePicture(fragment, format.toImageFormat());
-    else if (IsKeptObject(format))
-        writeKept(format.property(kKeptRtfProperty).toByteArray(), fragment.length());
+    else if (kept)
+        writeKept(keptRtf, fragment.length());
     else
         text(fragment.text());
+    if (grouped)
+        closeGroup();
 }
 
 // Pictures are written by their own code (not yet: they are left out).
