@@ -1,6 +1,7 @@
 #include "lib/HtmlExport.h"
 
 #include "platform/RichEdit.h"
+#include "platform/rtf/Codec.h"
 
 #include <QList>
 #include <QSignalBlocker>
@@ -184,7 +185,9 @@ void appendLines(const QTextBlock &block, const FormatWriter &writer, QList<Text
     bool started = false; // the line's start format is known
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        if (!fragment.isValid())
+        // Objects are no text: what the editor keeps unseen (hidden text, a
+        // footnote) never goes into the e-mail.
+        if (!fragment.isValid() || fragment.charFormat().isImageFormat() || Rtf::IsKeptObject(fragment.charFormat()))
             continue;
         const RunFormat run = writer.runOf(fragment.charFormat());
         const QString text = fragment.text();

@@ -1,6 +1,7 @@
 // The e-mail HTML document written from the editor's content.
 #include "lib/HtmlExport.h"
 #include "platform/RichEdit.h"
+#include "platform/rtf/Codec.h"
 #include "ui/MessageEditors.h"
 
 #include <QProcess>
@@ -107,6 +108,14 @@ void TestHtmlExport::document_data()
     QTest::newRow("three spaces, spaces on separate lines")
         << Build([](QTextCursor &c) { text(c, " a   b "); paragraph(c); text(c, " c"); })
         << QStringList{P_LEFT, SPAN, " a &nbsp;&nbsp;b ", "<BR> c", END, "</P>"};
+    QTest::newRow("what the editor keeps unseen is left out")
+        << Build([](QTextCursor &c) {
+               Rtf::Read("{\\rtf1 Bonjour{\\v note interne}{\\super\\chftn}{\\footnote source} Madame}", c,
+                         QTextCharFormat());
+           })
+        << QStringList{P_LEFT, SPAN,
+                       "</SPAN><SPAN style=\"color: #000000; font-size: 12pt; font-family: Tahoma;\">Bonjour Madame",
+                       END, "</P>"};
     QTest::newRow("escaping") << Build([](QTextCursor &c) { text(c, QStringLiteral("l'été <10 €>")); })
                               << QStringList{P_LEFT, SPAN, "l&apos;&eacute;t&eacute; &lt;10 &euro;&gt;", END, "</P>"};
     QTest::newRow("non-breaking space, tab, character without entity")
