@@ -6,15 +6,23 @@
 #include "platform/rtf/Codec.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QUrl>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTextList>
 
 #include <cerrno>
+#include <memory>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -540,4 +548,114 @@ QTextCharFormat TRichEdit::DefaultCharFormat() const
     fmt.setFontPointSize(f.pointSizeF() > 0 ? f.pointSizeF() : 8);
     fmt.setForeground(QColor(0, 0, 0));
     return fmt;
+}
+
+// --- Links --------------------------------------------------------------------
+
+namespace {
+
+// Only web and mail addresses are opened from a message: a template's link
+// to a file, a program or a script is shown, never followed.
+bool isOpenableLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+                             || scheme == QLatin1String("mailto"));
+}
+
+} // namespace
+
+QString TRichEdit::LinkAt(const QPoint &viewportPos) const
+{
+    return anchorAt(viewportPos);
+}
+
+bool TRichEdit::OpenLink(const QString &href)
+{
+    const QUrl url(href, QUrl::StrictMode);
+    if (!isOpenableLink(url))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool TRichEdit::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString href = LinkAt(viewport()->mapFrom(this, help->pos()));
+        if (!href.isEmpty()) {
+            QToolTip::showText(help->globalPos(), href, this);
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
+void TRichEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    // Ctrl + click follows a link; a plain click places the caret as in any text.
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+        const QString href = LinkAt(event->position().toPoint());
+        if (!href.isEmpty()) {
+            QTextEdit::mouseReleaseEvent(event);
+            OpenLink(href);
+            return;
+        }
+    }
+    QTextEdit::mouseReleaseEvent(event);
+}
+
+void TRichEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    const bool overLink = (event->modifiers() & Qt::ControlModifier)
+        && !LinkAt(event->position().toPoint()).isEmpty();
+    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+// --- Clipboard ------------------------------------------------------------------
+
+namespace {
+
+const QString kRtfMime = QStringLiteral("text/rtf");
+const QString kRtfMimeAlt = QStringLiteral("application/rtf");
+
+} // namespace
+
+// The selection goes out as RTF as well, so that what the editor keeps
+// unseen (hidden text, fields, pictures' bytes) comes back with a paste, here
+// or in an office suite; the plain text is the text a reader sees.
+QMimeData *TRichEdit::createMimeDataFromSelection() const
+{
+    const QTextCursor selection = textCursor();
+    if (!selection.hasSelection())
+        return QTextEdit::createMimeDataFromSelection();
+    // Qt's own data lists a fixed set of formats: its flavours are copied
+    // into data that can carry one more.
+    const std::unique_ptr<QMimeData> own(QTextEdit::createMimeDataFromSelection());
+    auto *data = new QMimeData;
+    for (const QString &type : own->formats())
+        data->setData(type, own->data(type));
+    QTextDocument copy;
+    QTextCursor into(&copy);
+    into.insertFragment(selection.selection());
+    data->setData(kRtfMime, Rtf::Write(copy, DefaultCharFormat()));
+    data->setText(SelText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    return data;
+}
+
+bool TRichEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasFormat(kRtfMime) || source->hasFormat(kRtfMimeAlt) || QTextEdit::canInsertFromMimeData(source);
+}
+
+void TRichEdit::insertFromMimeData(const QMimeData *source)
+{
+    for (const QString &type : {kRtfMime, kRtfMimeAlt}) {
+        if (source->hasFormat(type) && StreamIn(source->data(type))) {
+            ensureCursorVisible();
+            return;
+        }
+    }
+    QTextEdit::insertFromMimeData(source);
 }

@@ -91,8 +91,21 @@ public:
     // The default character format: face, size, black text.
     QTextCharFormat DefaultCharFormat() const;
 
+    // --- Links --------------------------------------------------------------
+    // The address of the link at a point of the viewport, "" when none.
+    QString LinkAt(const QPoint &viewportPos) const;
+    // Opens a link's address with the desktop's handler: web and mail
+    // addresses only (http, https, mailto). False when refused or not opened.
+    static bool OpenLink(const QString &href);
+
 protected:
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void applyDefaultFont(const QFont &font);

@@ -8,6 +8,9 @@
 #include "TestSupport.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMimeData>
 #include <QProcess>
 #include <QTextLayout>
 #include <QTextBlock>
@@ -51,6 +54,19 @@ private slots:
     void streamInRejectsWhatIsNotRtf();
     void exportTool_data();
     void exportTool();
+    void linksOpenWebAndMailOnly_data();
+    void linksOpenWebAndMailOnly();
+    void ctrlClickFollowsALink();
+    void copyAndPasteKeepWhatIsUnseen();
+};
+
+// Records the addresses the desktop would open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
 };
 
 void TestRichEdit::textJoinsParagraphsWithCrLf_data()
@@ -423,6 +439,80 @@ void TestRichEdit::exportTool()
         const QByteArray span = out.mid(out.indexOf("<SPAN"), 70);
         QVERIFY2(span.contains("font-size: 8pt; font-family: Tahoma;"), span.constData());
     }
+}
+
+void TestRichEdit::linksOpenWebAndMailOnly_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https") << "https://exemple.fr/suivi?n=1" << true;
+    QTest::newRow("http") << "http://exemple.fr" << true;
+    QTest::newRow("mailto") << "mailto:contact@exemple.fr" << true;
+    QTest::newRow("upper-case scheme") << "HTTPS://exemple.fr" << true;
+    QTest::newRow("script") << "javascript:alert(1)" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("program") << "C:\\Windows\\notepad.exe" << false;
+    QTest::newRow("anchor") << "#conditions" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestRichEdit::linksOpenWebAndMailOnly()
+{
+    QFETCH(QString, href);
+    QFETCH(bool, opened);
+    UrlRecorder recorder;
+    for (const char *scheme : {"http", "https", "mailto", "javascript", "file", "c"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
+    QCOMPARE(TRichEdit::OpenLink(href), opened);
+    QCOMPARE(recorder.opened.size(), opened ? 1 : 0);
+    for (const char *scheme : {"http", "https", "mailto", "javascript", "file", "c"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void TestRichEdit::ctrlClickFollowsALink()
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    TRichEdit e;
+    e.resize(400, 200);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    e.LoadFromStream("{\\rtf1 Voir {\\field{\\*\\fldinst HYPERLINK \"https://exemple.fr/\"}{\\fldrslt le site}} ici}");
+    QTextCursor at(e.document());
+    at.setPosition(e.document()->find(QStringLiteral("site")).selectionStart() + 1);
+    const QPoint point = e.cursorRect(at).center();
+    QCOMPARE(e.LinkAt(point), QStringLiteral("https://exemple.fr/"));
+
+    QTest::mouseClick(e.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QVERIFY(recorder.opened.isEmpty()); // a plain click places the caret
+    QTest::mouseClick(e.viewport(), Qt::LeftButton, Qt::ControlModifier, point);
+    QCOMPARE(recorder.opened, QList<QUrl>{QUrl(QStringLiteral("https://exemple.fr/"))});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+// A copy carries the RTF of the selection: pasted back, hidden text, fields
+// and links are still there; the plain text holds what a reader sees.
+void TestRichEdit::copyAndPasteKeepWhatIsUnseen()
+{
+    TRichEdit e;
+    e.LoadFromStream("{\\rtf1 a{\\v cach\\'e9}b {\\field{\\*\\fldinst HYPERLINK \"https://x.fr\"}{\\fldrslt lien}} c}");
+    e.selectAll();
+    e.copy();
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    QVERIFY2(clip->hasFormat(QStringLiteral("text/rtf")), qPrintable(clip->formats().join(QLatin1Char(' '))));
+    QCOMPARE(clip->text(), QStringLiteral("ab lien c"));
+
+    e.Clear();
+    e.SetText(QStringLiteral("Début "));
+    QTextCursor end(e.document());
+    end.movePosition(QTextCursor::End);
+    e.setTextCursor(end);
+    e.paste();
+    QCOMPARE(e.Text(), QStringLiteral("Début ab lien c"));
+    const QByteArray saved = e.SaveToStream();
+    QVERIFY2(saved.contains("{\\v cach\\u233?}"), saved.constData());
+    QVERIFY2(saved.contains("{\\field{\\*\\fldinst HYPERLINK \"https://x.fr\"}{\\fldrslt"), saved.constData());
+    QVERIFY(e.document()->isUndoAvailable());
 }
 
 QTEST_MAIN(TestRichEdit)
