@@ -6,8 +6,8 @@
 // colours, one huge paragraph) beside QTextDocument::setHtml of the same
 // content, and opens large letters into a shown editor beside their
 // headless load; last the start-up figures (bench_startup.cpp).
-// Arguments name the parts to run: formatted, perf [FILE], shapes, open,
-// startup ("--startup" as well); none runs them all.
+// Arguments name the parts to run: formatted, perf [FILE], shapes, heavy,
+// letter, open, startup ("--startup" as well); none runs them all.
 #include "bench_startup.h"
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
@@ -281,6 +281,77 @@ Shape letter(const QString &name, int bytes, int paragraphBytes)
     return s;
 }
 
+// A template whose font table names n distinct fonts, every one used by a
+// word of its text (one in seven of another character set).
+Shape manyFonts(int n)
+{
+    Shape s{QStringLiteral("%L1 distinct fonts").arg(n), "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl", QString()};
+    for (int i = 0; i < n; ++i)
+        s.rtf += "{\\f" + QByteArray::number(i) + (i % 7 == 6 ? "\\fcharset238" : "") + " Police " + QByteArray::number(i)
+            + ";}";
+    s.rtf += "}\r\n\\pard ";
+    for (int i = 0; i < n; ++i) {
+        s.rtf += "\\f" + QByteArray::number(i) + " mot ";
+        if (i % 10 == 9)
+            s.rtf += "\\par\r\n";
+    }
+    s.rtf += "\\par}\r\n";
+    return s;
+}
+
+// One paragraph broken by n soft line breaks (\line).
+Shape lineBreaks(int n)
+{
+    Shape s{QStringLiteral("%L1 \\line in one paragraph").arg(n), kRtfHead, QString()};
+    s.rtf += "\\viewkind4\\uc1 \\pard\\f0\\fs20 ";
+    s.rtf.reserve(s.rtf.size() + qsizetype(n) * 9 + 16);
+    for (int i = 0; i < n; ++i)
+        s.rtf += "mot\\line ";
+    s.rtf += "fin\\par}\r\n";
+    return s;
+}
+
+// A letter as LibreOffice writes it, `bytes` long: style sheet, \loch runs,
+// every paragraph with its spacing (\sb, \sa, \sl, \slmult), and every
+// accented letter a \uN\'hh pair under \uc1.
+QByteArray libreOfficeLetter(int bytes)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff3\\adeflang1025\r\n"
+                     "{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New Roman;}{\\f1\\froman\\fprq2\\fcharset2 Symbol;}"
+                     "{\\f2\\fswiss\\fprq2\\fcharset0 Arial;}{\\f3\\froman\\fprq2\\fcharset0 Liberation Serif{\\*\\falt "
+                     "Times New Roman};}}\r\n"
+                     "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red192\\green0\\blue0;}\r\n"
+                     "{\\stylesheet{\\s0\\snext0\\rtlch\\af3\\afs24\\alang1081 \\ltrch\\lang1036\\loch\\f3\\fs24 Normal;}\r\n"
+                     "{\\s28\\sbasedon0\\snext28\\loch\\sb0\\sa140\\sl276\\slmult1 Text Body;}\r\n}"
+                     "\\formshade\\paperh16838\\paperw11906\\margl1134\\margr1134\\margt1134\\margb1134\\sectd\\sbknone"
+                     "\\pgndec\\pgwsxn11906\\pghsxn16838\\marglsxn1134\\margrsxn1134\\margtsxn1134\\margbsxn1134\r\n";
+    rtf.reserve(bytes + 4096);
+    QRandomGenerator rng(11);
+    while (rtf.size() < bytes) {
+        const bool bold = rng.bounded(5) == 0;
+        rtf += "\\pard\\plain \\s28\\loch\\sb0\\sa140\\sl276\\slmult1\\ql\\ltrpar{\\rtlch\\af3 \\ltrch\\loch\\f3\\fs24";
+        rtf += bold ? "\\b\\cf3\\loch\r\n" : "\\loch\r\n";
+        const int words = 20 + rng.bounded(40);
+        for (int w = 0; w < words; ++w) {
+            const QString word = QString::fromUtf8(kWords[rng.bounded(int(std::size(kWords)))]);
+            for (const QChar c : word) {
+                if (c.unicode() < 0x80) {
+                    rtf += char(c.unicode());
+                } else {
+                    // \uN and, for readers that skip it, the Windows-1252 byte.
+                    const QByteArray cp = c.unicode() == 0x20AC ? "80" : c.unicode() == 0x153 ? "9c"
+                        : QByteArray::number(c.unicode(), 16);
+                    rtf += "\\u" + QByteArray::number(c.unicode()) + "\\'" + cp;
+                }
+            }
+            rtf += w + 1 < words ? " " : ".";
+        }
+        rtf += "}\r\n\\par ";
+    }
+    rtf += "}\r\n";
+    return rtf;
+}
+
 // Best of up to three runs; one only when a run takes more than a second.
 double timed(const std::function<void()> &work)
 {
@@ -385,6 +456,39 @@ void openShown(const Shape &shape)
                 laidOutMs);
 }
 
+// Loads a shape into an editor that is not shown and into a shown editor
+// (until it is painted), per MB of RTF.
+void loadHeadlessAndShown(const Shape &shape, bool shown)
+{
+    std::fflush(stdout);
+    const double mb = shape.rtf.size() / 1e6;
+    double headlessMs = 0;
+    {
+        TRichEdit editor;
+        SetUpMessageEditor(&editor);
+        editor.resize(800, 600);
+        headlessMs = timed([&] { editor.LoadFromStream(shape.rtf); });
+    }
+    std::printf("%-38s %7.2f MB: headless %9.1f ms %8.1f ms/MB", qPrintable(shape.name), mb, headlessMs,
+                headlessMs / mb);
+    if (shown) {
+        TRichEdit editor;
+        SetUpMessageEditor(&editor);
+        editor.resize(800, 600);
+        editor.show();
+        QCoreApplication::processEvents();
+        const double shownMs = timed([&] {
+            editor.Clear();
+            QCoreApplication::processEvents();
+            editor.LoadFromStream(shape.rtf);
+            editor.repaint();
+            QCoreApplication::processEvents();
+        });
+        std::printf(" | shown editor %9.1f ms %8.1f ms/MB (%.2fx)", shownMs, shownMs / mb, shownMs / headlessMs);
+    }
+    std::printf("\n");
+}
+
 // unrtf --text and causelin-export --text on one file, best of three each,
 // alternating so that both see the same load of the machine.
 void compareProcesses(const QString &file, const char *what)
@@ -473,7 +577,7 @@ void formattedMessage()
 
 } // namespace
 
-// causelin-bench [formatted] [perf [FILE]] [shapes] [open]: the parts to run, all by default.
+// causelin-bench [formatted] [perf [FILE]] [shapes] [heavy] [letter] [open]: the parts to run, all by default.
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -510,6 +614,28 @@ int main(int argc, char *argv[])
         loadShape(fontsAndColours(500));
         loadShape(letter(QStringLiteral("5 MB in one paragraph"), 5000000, 0));
         emptyParagraphsAgainstCheapestBuild(200000);
+        std::printf("\n");
+    }
+    if (wanted("heavy")) {
+        std::printf("Shapes that once took time in the square of their size: load into an editor not shown and "
+                    "into a shown editor\n");
+        loadHeadlessAndShown(manyFonts(3000), true);
+        loadHeadlessAndShown(manyFonts(25000), true);
+        loadHeadlessAndShown(manyFonts(100000), false);
+        loadHeadlessAndShown(lineBreaks(200000), true);
+        loadHeadlessAndShown(lineBreaks(500000), true);
+        std::printf("\n");
+    }
+    if (wanted("letter")) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lettre-uc1.rtf"));
+        const QByteArray rtf = libreOfficeLetter(2 * 1024 * 1024);
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly) && f.write(rtf) == rtf.size()) {
+            f.close();
+            compareProcesses(file, "A LibreOffice letter, accents as \\uN\\'hh, paragraph spacing");
+            loadHeadlessAndShown(Shape{QStringLiteral("The same letter"), rtf, QString()}, true);
+        }
         std::printf("\n");
     }
     if (wanted("open")) {
