@@ -1576,6 +1576,7 @@ QTextCharFormat Reader::charFormat(const CharProps &c)
         font = m_fonts.constFind(m_defaultFont);
     if (font != m_fonts.constEnd() && !font->name.isEmpty()) {
         f.setFontFamilies({font->name});
+        f.setProperty(kFontNameKeyProperty, font->name);
         const int charset = font->charset >= 0 ? font->charset
                                                : CodepageCharset(font->codepage ? font->codepage : m_docCodepage);
         if (charset > 0)
