@@ -4,8 +4,11 @@
 // causelin-export --text on it; then loads input shapes that stress the
 // reader (long lists, many paragraphs, a table, large tables of fonts and
 // colours, one huge paragraph) beside QTextDocument::setHtml of the same
-// content, and opens large letters into a shown editor beside their
-// headless load; last the start-up figures (bench_startup.cpp).
+// content; shapes that once took time in the square of their size (thousands
+// of distinct fonts, one paragraph of many line breaks) into an editor not
+// shown and a shown one; a LibreOffice letter of \uN\'hh accents beside
+// unrtf; opens large letters into a shown editor beside their headless load;
+// last the start-up figures (bench_startup.cpp).
 // Arguments name the parts to run: formatted, perf [FILE], shapes, heavy,
 // letter, open, startup ("--startup" as well); none runs them all.
 #include "bench_startup.h"
@@ -31,7 +34,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <functional>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,36 +107,119 @@ void report(const char *what, double ms, qint64 bytes)
     std::printf("%-40s %9.1f ms  %8.1f MB/s\n", what, ms, bytes / 1e6 / (ms / 1e3));
 }
 
+// Programs are timed from a small process forked before the bench grows:
+// Linux carries a process's peak resident memory over exec, so a child
+// forked from the grown bench would report the bench's peak as its own, and
+// its fork would copy the bench's page tables.
+struct SpawnReply {
+    qint64 ns = 0;
+    long peakKiB = 0;
+    int ok = 0;
+};
+int g_spawnRequests = -1, g_spawnReplies = -1;
+
+bool readAll(int fd, void *data, size_t size)
+{
+    auto *p = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void *data, size_t size)
+{
+    const auto *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// The spawner: reads requests (a length, then the arguments separated by NUL
+// bytes), runs each program with its output thrown away, answers with its
+// wall time, peak memory and success.
+[[noreturn]] void spawnerLoop(int requests, int replies)
+{
+    quint32 size = 0;
+    while (readAll(requests, &size, sizeof size)) {
+        std::vector<char> buffer(size);
+        if (!readAll(requests, buffer.data(), size))
+            break;
+        std::vector<char *> argv;
+        for (size_t i = 0; i < buffer.size(); i += std::strlen(&buffer[i]) + 1)
+            argv.push_back(&buffer[i]);
+        argv.push_back(nullptr);
+        SpawnReply reply;
+        timespec t0{}, t1{};
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+                _exit(126);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+            clock_gettime(CLOCK_MONOTONIC, &t1);
+            reply.ns = qint64(t1.tv_sec - t0.tv_sec) * 1000000000 + (t1.tv_nsec - t0.tv_nsec);
+            reply.peakKiB = usage.ru_maxrss;
+            reply.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        if (!writeAll(replies, &reply, sizeof reply))
+            break;
+    }
+    _exit(0);
+}
+
+void startSpawner()
+{
+    int requests[2], replies[2];
+    if (pipe(requests) != 0 || pipe(replies) != 0)
+        return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(requests[1]);
+        close(replies[0]);
+        spawnerLoop(requests[0], replies[1]);
+    }
+    close(requests[0]);
+    close(replies[1]);
+    if (pid < 0) {
+        close(requests[1]);
+        close(replies[0]);
+        return;
+    }
+    g_spawnRequests = requests[1];
+    g_spawnReplies = replies[0];
+}
+
 // Runs a program and returns its wall time (ms) and peak resident memory (KiB).
 bool runChild(const QString &program, const QStringList &args, double *ms, long *peakKiB)
 {
-    std::fflush(stdout);
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = fork();
-    if (pid < 0)
+    if (g_spawnRequests < 0)
         return false;
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        QList<QByteArray> storage;
-        storage << QFile::encodeName(program);
-        for (const QString &a : args)
-            storage << QFile::encodeName(a);
-        QVector<char *> argv;
-        for (QByteArray &s : storage)
-            argv << s.data();
-        argv << nullptr;
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    QByteArray request = QFile::encodeName(program) + '\0';
+    for (const QString &a : args)
+        request += QFile::encodeName(a) + '\0';
+    const quint32 size = quint32(request.size());
+    SpawnReply reply;
+    if (!writeAll(g_spawnRequests, &size, sizeof size) || !writeAll(g_spawnRequests, request.constData(), size)
+        || !readAll(g_spawnReplies, &reply, sizeof reply))
         return false;
-    *ms = t.nsecsElapsed() / 1e6;
-    *peakKiB = usage.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    *ms = reply.ns / 1e6;
+    *peakKiB = reply.peakKiB;
+    return reply.ok;
 }
 
 
@@ -584,6 +673,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (IsStartupChild(argc, argv))
         return RunStartupChild(argc, argv);
+    startSpawner();
     QApplication app(argc, argv);
     QStringList parts = app.arguments().mid(1);
     parts.replaceInStrings(QStringLiteral("--startup"), QStringLiteral("startup"));
