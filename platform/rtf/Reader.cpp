@@ -749,8 +749,10 @@ bool Reader::insertSymbol(Field &field)
     startRun();
     flushRun();
     QTextCharFormat f = charFormat(state().chr);
-    if (!m.captured(2).isEmpty())
+    if (!m.captured(2).isEmpty()) {
         f.setFontFamilies({m.captured(2)});
+        f.setProperty(kFontNameProperty, m.captured(2));
+    }
     f.setProperty(kFieldRtfProperty, field.rtf);
     f.setProperty(kFieldIdProperty, ++g_fieldIds);
     m_cursor.insertText(text, f);
