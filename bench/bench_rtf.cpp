@@ -4,10 +4,13 @@
 // causelin-export --text on it; then loads input shapes that stress the
 // reader (long lists, many paragraphs, a table, large tables of fonts and
 // colours, one huge paragraph) beside QTextDocument::setHtml of the same
-// content, and opens large letters into a shown editor beside their
-// headless load; last the start-up figures (bench_startup.cpp).
-// Arguments name the parts to run: formatted, perf [FILE], shapes, open,
-// startup ("--startup" as well); none runs them all.
+// content; shapes that once took time in the square of their size (thousands
+// of distinct fonts, one paragraph of many line breaks) into an editor not
+// shown and a shown one; a LibreOffice letter of \uN\'hh accents beside
+// unrtf; opens large letters into a shown editor beside their headless load;
+// last the start-up figures (bench_startup.cpp).
+// Arguments name the parts to run: formatted, perf [FILE], shapes, heavy,
+// letter, open, startup ("--startup" as well); none runs them all.
 #include "bench_startup.h"
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
@@ -31,7 +34,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <functional>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,36 +107,119 @@ void report(const char *what, double ms, qint64 bytes)
     std::printf("%-40s %9.1f ms  %8.1f MB/s\n", what, ms, bytes / 1e6 / (ms / 1e3));
 }
 
+// Programs are timed from a small process forked before the bench grows:
+// Linux carries a process's peak resident memory over exec, so a child
+// forked from the grown bench would report the bench's peak as its own, and
+// its fork would copy the bench's page tables.
+struct SpawnReply {
+    qint64 ns = 0;
+    long peakKiB = 0;
+    int ok = 0;
+};
+int g_spawnRequests = -1, g_spawnReplies = -1;
+
+bool readAll(int fd, void *data, size_t size)
+{
+    auto *p = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void *data, size_t size)
+{
+    const auto *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// The spawner: reads requests (a length, then the arguments separated by NUL
+// bytes), runs each program with its output thrown away, answers with its
+// wall time, peak memory and success.
+[[noreturn]] void spawnerLoop(int requests, int replies)
+{
+    quint32 size = 0;
+    while (readAll(requests, &size, sizeof size)) {
+        std::vector<char> buffer(size);
+        if (!readAll(requests, buffer.data(), size))
+            break;
+        std::vector<char *> argv;
+        for (size_t i = 0; i < buffer.size(); i += std::strlen(&buffer[i]) + 1)
+            argv.push_back(&buffer[i]);
+        argv.push_back(nullptr);
+        SpawnReply reply;
+        timespec t0{}, t1{};
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+                _exit(126);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+            clock_gettime(CLOCK_MONOTONIC, &t1);
+            reply.ns = qint64(t1.tv_sec - t0.tv_sec) * 1000000000 + (t1.tv_nsec - t0.tv_nsec);
+            reply.peakKiB = usage.ru_maxrss;
+            reply.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        if (!writeAll(replies, &reply, sizeof reply))
+            break;
+    }
+    _exit(0);
+}
+
+void startSpawner()
+{
+    int requests[2], replies[2];
+    if (pipe(requests) != 0 || pipe(replies) != 0)
+        return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(requests[1]);
+        close(replies[0]);
+        spawnerLoop(requests[0], replies[1]);
+    }
+    close(requests[0]);
+    close(replies[1]);
+    if (pid < 0) {
+        close(requests[1]);
+        close(replies[0]);
+        return;
+    }
+    g_spawnRequests = requests[1];
+    g_spawnReplies = replies[0];
+}
+
 // Runs a program and returns its wall time (ms) and peak resident memory (KiB).
 bool runChild(const QString &program, const QStringList &args, double *ms, long *peakKiB)
 {
-    std::fflush(stdout);
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = fork();
-    if (pid < 0)
+    if (g_spawnRequests < 0)
         return false;
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        QList<QByteArray> storage;
-        storage << QFile::encodeName(program);
-        for (const QString &a : args)
-            storage << QFile::encodeName(a);
-        QVector<char *> argv;
-        for (QByteArray &s : storage)
-            argv << s.data();
-        argv << nullptr;
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    QByteArray request = QFile::encodeName(program) + '\0';
+    for (const QString &a : args)
+        request += QFile::encodeName(a) + '\0';
+    const quint32 size = quint32(request.size());
+    SpawnReply reply;
+    if (!writeAll(g_spawnRequests, &size, sizeof size) || !writeAll(g_spawnRequests, request.constData(), size)
+        || !readAll(g_spawnReplies, &reply, sizeof reply))
         return false;
-    *ms = t.nsecsElapsed() / 1e6;
-    *peakKiB = usage.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    *ms = reply.ns / 1e6;
+    *peakKiB = reply.peakKiB;
+    return reply.ok;
 }
 
 
@@ -281,6 +370,77 @@ Shape letter(const QString &name, int bytes, int paragraphBytes)
     return s;
 }
 
+// A template whose font table names n distinct fonts, every one used by a
+// word of its text (one in seven of another character set).
+Shape manyFonts(int n)
+{
+    Shape s{QStringLiteral("%L1 distinct fonts").arg(n), "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl", QString()};
+    for (int i = 0; i < n; ++i)
+        s.rtf += "{\\f" + QByteArray::number(i) + (i % 7 == 6 ? "\\fcharset238" : "") + " Police " + QByteArray::number(i)
+            + ";}";
+    s.rtf += "}\r\n\\pard ";
+    for (int i = 0; i < n; ++i) {
+        s.rtf += "\\f" + QByteArray::number(i) + " mot ";
+        if (i % 10 == 9)
+            s.rtf += "\\par\r\n";
+    }
+    s.rtf += "\\par}\r\n";
+    return s;
+}
+
+// One paragraph broken by n soft line breaks (\line).
+Shape lineBreaks(int n)
+{
+    Shape s{QStringLiteral("%L1 \\line in one paragraph").arg(n), kRtfHead, QString()};
+    s.rtf += "\\viewkind4\\uc1 \\pard\\f0\\fs20 ";
+    s.rtf.reserve(s.rtf.size() + qsizetype(n) * 9 + 16);
+    for (int i = 0; i < n; ++i)
+        s.rtf += "mot\\line ";
+    s.rtf += "fin\\par}\r\n";
+    return s;
+}
+
+// A letter as LibreOffice writes it, `bytes` long: style sheet, \loch runs,
+// every paragraph with its spacing (\sb, \sa, \sl, \slmult), and every
+// accented letter a \uN\'hh pair under \uc1.
+QByteArray libreOfficeLetter(int bytes)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff3\\adeflang1025\r\n"
+                     "{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New Roman;}{\\f1\\froman\\fprq2\\fcharset2 Symbol;}"
+                     "{\\f2\\fswiss\\fprq2\\fcharset0 Arial;}{\\f3\\froman\\fprq2\\fcharset0 Liberation Serif{\\*\\falt "
+                     "Times New Roman};}}\r\n"
+                     "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red192\\green0\\blue0;}\r\n"
+                     "{\\stylesheet{\\s0\\snext0\\rtlch\\af3\\afs24\\alang1081 \\ltrch\\lang1036\\loch\\f3\\fs24 Normal;}\r\n"
+                     "{\\s28\\sbasedon0\\snext28\\loch\\sb0\\sa140\\sl276\\slmult1 Text Body;}\r\n}"
+                     "\\formshade\\paperh16838\\paperw11906\\margl1134\\margr1134\\margt1134\\margb1134\\sectd\\sbknone"
+                     "\\pgndec\\pgwsxn11906\\pghsxn16838\\marglsxn1134\\margrsxn1134\\margtsxn1134\\margbsxn1134\r\n";
+    rtf.reserve(bytes + 4096);
+    QRandomGenerator rng(11);
+    while (rtf.size() < bytes) {
+        const bool bold = rng.bounded(5) == 0;
+        rtf += "\\pard\\plain \\s28\\loch\\sb0\\sa140\\sl276\\slmult1\\ql\\ltrpar{\\rtlch\\af3 \\ltrch\\loch\\f3\\fs24";
+        rtf += bold ? "\\b\\cf3\\loch\r\n" : "\\loch\r\n";
+        const int words = 20 + rng.bounded(40);
+        for (int w = 0; w < words; ++w) {
+            const QString word = QString::fromUtf8(kWords[rng.bounded(int(std::size(kWords)))]);
+            for (const QChar c : word) {
+                if (c.unicode() < 0x80) {
+                    rtf += char(c.unicode());
+                } else {
+                    // \uN and, for readers that skip it, the Windows-1252 byte.
+                    const QByteArray cp = c.unicode() == 0x20AC ? "80" : c.unicode() == 0x153 ? "9c"
+                        : QByteArray::number(c.unicode(), 16);
+                    rtf += "\\u" + QByteArray::number(c.unicode()) + "\\'" + cp;
+                }
+            }
+            rtf += w + 1 < words ? " " : ".";
+        }
+        rtf += "}\r\n\\par ";
+    }
+    rtf += "}\r\n";
+    return rtf;
+}
+
 // Best of up to three runs; one only when a run takes more than a second.
 double timed(const std::function<void()> &work)
 {
@@ -385,6 +545,39 @@ void openShown(const Shape &shape)
                 laidOutMs);
 }
 
+// Loads a shape into an editor that is not shown and into a shown editor
+// (until it is painted), per MB of RTF.
+void loadHeadlessAndShown(const Shape &shape, bool shown)
+{
+    std::fflush(stdout);
+    const double mb = shape.rtf.size() / 1e6;
+    double headlessMs = 0;
+    {
+        TRichEdit editor;
+        SetUpMessageEditor(&editor);
+        editor.resize(800, 600);
+        headlessMs = timed([&] { editor.LoadFromStream(shape.rtf); });
+    }
+    std::printf("%-38s %7.2f MB: headless %9.1f ms %8.1f ms/MB", qPrintable(shape.name), mb, headlessMs,
+                headlessMs / mb);
+    if (shown) {
+        TRichEdit editor;
+        SetUpMessageEditor(&editor);
+        editor.resize(800, 600);
+        editor.show();
+        QCoreApplication::processEvents();
+        const double shownMs = timed([&] {
+            editor.Clear();
+            QCoreApplication::processEvents();
+            editor.LoadFromStream(shape.rtf);
+            editor.repaint();
+            QCoreApplication::processEvents();
+        });
+        std::printf(" | shown editor %9.1f ms %8.1f ms/MB (%.2fx)", shownMs, shownMs / mb, shownMs / headlessMs);
+    }
+    std::printf("\n");
+}
+
 // unrtf --text and causelin-export --text on one file, best of three each,
 // alternating so that both see the same load of the machine.
 void compareProcesses(const QString &file, const char *what)
@@ -473,13 +666,14 @@ void formattedMessage()
 
 } // namespace
 
-// causelin-bench [formatted] [perf [FILE]] [shapes] [open]: the parts to run, all by default.
+// causelin-bench [formatted] [perf [FILE]] [shapes] [heavy] [letter] [open]: the parts to run, all by default.
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (IsStartupChild(argc, argv))
         return RunStartupChild(argc, argv);
+    startSpawner();
     QApplication app(argc, argv);
     QStringList parts = app.arguments().mid(1);
     parts.replaceInStrings(QStringLiteral("--startup"), QStringLiteral("startup"));
@@ -510,6 +704,28 @@ int main(int argc, char *argv[])
         loadShape(fontsAndColours(500));
         loadShape(letter(QStringLiteral("5 MB in one paragraph"), 5000000, 0));
         emptyParagraphsAgainstCheapestBuild(200000);
+        std::printf("\n");
+    }
+    if (wanted("heavy")) {
+        std::printf("Shapes that once took time in the square of their size: load into an editor not shown and "
+                    "into a shown editor\n");
+        loadHeadlessAndShown(manyFonts(3000), true);
+        loadHeadlessAndShown(manyFonts(25000), true);
+        loadHeadlessAndShown(manyFonts(100000), false);
+        loadHeadlessAndShown(lineBreaks(200000), true);
+        loadHeadlessAndShown(lineBreaks(500000), true);
+        std::printf("\n");
+    }
+    if (wanted("letter")) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lettre-uc1.rtf"));
+        const QByteArray rtf = libreOfficeLetter(2 * 1024 * 1024);
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly) && f.write(rtf) == rtf.size()) {
+            f.close();
+            compareProcesses(file, "A LibreOffice letter, accents as \\uN\\'hh, paragraph spacing");
+            loadHeadlessAndShown(Shape{QStringLiteral("The same letter"), rtf, QString()}, true);
+        }
         std::printf("\n");
     }
     if (wanted("open")) {

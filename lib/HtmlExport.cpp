@@ -2,6 +2,7 @@
 
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
+#include "platform/rtf/Fonts.h"
 
 #include <QList>
 #include <QSignalBlocker>
@@ -86,8 +87,7 @@ struct RunFormat {
 
 QString faceName(const QTextCharFormat &fmt)
 {
-    const QStringList families = fmt.fontFamilies().toStringList();
-    return families.isEmpty() ? QString() : families.constFirst();
+    return Rtf::FontNameOf(fmt);
 }
 
 QColor textColour(const QTextCharFormat &fmt)

@@ -1,8 +1,11 @@
 // The RTF writer: the shape other word processors expect, and round trips
 // of text and attributes through the writer and the reader.
+#include "lib/HtmlExport.h"
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
 
+#include <QFontInfo>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -78,6 +81,7 @@ private slots:
     void indentsSurvive();
     void savingAgainGivesTheSameBytes();
     void fontsKeepTheirNameAndCharset();
+    void manyFontsKeepTheirNames();
 };
 
 void TestRtfWriter::shape_data()
@@ -256,6 +260,56 @@ void TestRtfWriter::fontsKeepTheirNameAndCharset()
     QCOMPARE(back.Text(), QString::fromUtf8("Tahoma 日é本 et 中文."));
     QCOMPARE(describe(back.document()), describe(e.document()));
     QCOMPARE(back.SaveToStream(), rtf);
+}
+
+// A document naming more fonts than the editor looks up by name (made-up
+// names no system has, among names font configurations know) shows every
+// run in the face the system shows for its font's name, and a save and the
+// e-mail export name every font as it was read, with its charset.
+void TestRtfWriter::manyFontsKeepTheirNames()
+{
+    QStringList names;
+    for (int i = 0; i < 80; ++i)
+        names << QStringLiteral("Police %1").arg(i);
+    names[50] = QStringLiteral("Times New Roman");
+    names[60] = QStringLiteral("Courier New");
+    names[70] = QStringLiteral("DejaVu Serif");
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
+    for (int i = 0; i < names.size(); ++i)
+        rtf += "{\\f" + QByteArray::number(i) + (i % 3 == 2 ? "\\fcharset238 " : " ") + names[i].toLatin1() + ";}";
+    rtf += "}\\pard ";
+    for (int i = 0; i < names.size(); ++i)
+        rtf += "\\f" + QByteArray::number(i) + " mot" + QByteArray::number(i) + (i % 10 == 9 ? "\\par " : " ");
+    rtf += "}";
+
+    TRichEdit e;
+    e.SetFontName("Tahoma");
+    e.LoadFromStream(rtf);
+    int runs = 0;
+    for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QString text = it.fragment().text();
+            const int i = text.mid(3, text.indexOf(' ') - 3).toInt();
+            QCOMPARE(QFontInfo(it.fragment().charFormat().font()).family(), QFontInfo(QFont(names[i])).family());
+            ++runs;
+        }
+    }
+    QCOMPARE(runs, names.size());
+
+    const QByteArray saved = e.SaveToStream();
+    QSet<QString> written;
+    static const QRegularExpression entry(QStringLiteral("\\{\\\\f\\d+\\\\fnil\\\\fcharset(\\d+) ([^;]*);\\}"));
+    for (const QRegularExpressionMatch &m : entry.globalMatch(QString::fromLatin1(saved)))
+        written << m.captured(1) + QLatin1Char('/') + m.captured(2);
+    const QString html = RichTextToHtmlLines(*e.document(), e.DefaultCharFormat()).join('\n');
+    for (int i = 0; i < names.size(); ++i) {
+        QVERIFY2(written.contains(QStringLiteral("%1/%2").arg(i % 3 == 2 ? 238 : 0).arg(names[i])), qPrintable(names[i]));
+        QVERIFY2(html.contains(QStringLiteral("font-family: %1;").arg(names[i])), qPrintable(names[i]));
+    }
+    TRichEdit back;
+    back.SetFontName("Tahoma");
+    back.LoadFromStream(saved);
+    QCOMPARE(back.SaveToStream(), saved);
 }
 
 QTEST_MAIN(TestRtfWriter)

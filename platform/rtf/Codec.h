@@ -18,6 +18,12 @@ namespace Rtf {
 // the Windows character set (\fcharset) of the format's font when it is not
 // ANSI, so that a save names the font as it was read;
 constexpr int kFontCharsetProperty = QTextFormat::UserProperty + 1;
+// the name of the format's font as read (a string). Qt hashes a format's
+// list of families by its type alone: formats told apart by their font only
+// would share one hash, and a document of thousands of fonts would take time
+// in their square to build; this property parts them. It also keeps the name
+// of a font shown in the family of unknown names (see Fonts.h) for a save;
+constexpr int kFontNameProperty = QTextFormat::UserProperty + 90;
 // the kept RTF of an inline kept object (kKeptObject), written back in its place;
 constexpr int kKeptRtfProperty = QTextFormat::UserProperty + 2;
 // what a kept object shows (a footnote's number), drawn in the object's format;

@@ -3,6 +3,7 @@
 #include "platform/rtf/Codepages.h"
 #include "platform/rtf/CharKinds.h"
 #include "platform/rtf/Kept.h"
+#include "platform/rtf/Fonts.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -28,6 +29,9 @@ constexpr int kListIndentTwips = 360;
 // Items per QTextList (see Reader::addListItem).
 constexpr int kBulletChunk = 64;
 constexpr int kNumberChunk = 1000;
+// Fonts of a document given to the editor by their own name, whatever they
+// cost Qt to resolve (see Reader::shownFamily).
+constexpr int kFontsShownByName = 32;
 
 enum Toggle { Bold, Italic, Strike, StrikeDouble };
 enum CharColor { Highlight, ShadingColor, Background, PatternColor, UnderlineColor };
@@ -745,8 +749,10 @@ bool Reader::insertSymbol(Field &field)
     startRun();
     flushRun();
     QTextCharFormat f = charFormat(state().chr);
-    if (!m.captured(2).isEmpty())
+    if (!m.captured(2).isEmpty()) {
         f.setFontFamilies({m.captured(2)});
+        f.setProperty(kFontNameProperty, m.captured(2));
+    }
     f.setProperty(kFieldRtfProperty, field.rtf);
     f.setProperty(kFieldIdProperty, ++g_fieldIds);
     m_cursor.insertText(text, f);
@@ -1571,11 +1577,14 @@ QTextCharFormat Reader::charFormat(const CharProps &c)
         return *it;
 
     QTextCharFormat f = m_default;
-    auto font = m_fonts.constFind(c.font >= 0 ? c.font : m_defaultFont);
-    if (font == m_fonts.constEnd() || font->name.isEmpty())
-        font = m_fonts.constFind(m_defaultFont);
-    if (font != m_fonts.constEnd() && !font->name.isEmpty()) {
-        f.setFontFamilies({font->name});
+    auto font = m_fonts.find(c.font >= 0 ? c.font : m_defaultFont);
+    if (font == m_fonts.end() || font->name.isEmpty())
+        font = m_fonts.find(m_defaultFont);
+    if (font != m_fonts.end() && !font->name.isEmpty()) {
+        if (font->family.isEmpty())
+            font->family = shownFamily(font->name);
+        f.setFontFamilies({font->family});
+        f.setProperty(kFontNameProperty, font->name);
         const int charset = font->charset >= 0 ? font->charset
                                                : CodepageCharset(font->codepage ? font->codepage : m_docCodepage);
         if (charset > 0)
@@ -1629,6 +1638,17 @@ QTextCharFormat Reader::charFormat(const CharProps &c)
     }
     m_formats.insert(key, f);
     return f;
+}
+
+// The family the editor is given for a font of the table: its own name for
+// the first fonts a document uses, as for every font the system can show by
+// that name; past them, a name the system would show in the family of
+// unknown names is given that family at once (see Fonts.h), and a save still
+// writes its own name.
+QString Reader::shownFamily(const QString &name)
+{
+    const bool own = m_fontsShown++ < kFontsShownByName || ShowsInItsOwnFamily(name);
+    return own ? name : UnknownNameFamily();
 }
 
 // --- Entry points ------------------------------------------------------------

@@ -83,6 +83,7 @@ private:
         QString name;
         int codepage = 0; // 0: the document's code page
         int charset = -1; // \fcharset, -1: none given
+        QString family;   // the family the editor is given (shownFamily), once asked
     };
     struct ListDef {
         int id = 0;
@@ -184,6 +185,7 @@ private:
     ListRun *newList(ListKind kind, int indent);
     void addListItem(ListRun *run);
     QTextCharFormat charFormat(const CharProps &c);
+    QString shownFamily(const QString &name);
     int codepage();
     QStringDecoder *decoder(int codepage);
 
@@ -258,6 +260,7 @@ private:
     QHash<int, int> m_listDefIndex;       // \listid -> index in m_listDefs
     QHash<CharProps, QTextCharFormat> m_formats;
     std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+    int m_fontsShown = 0;        // fonts of the table given a family so far
 };
 
 size_t qHash(const Reader::CharProps &c, size_t seed = 0);

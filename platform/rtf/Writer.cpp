@@ -5,6 +5,7 @@
 #include "platform/rtf/Codec.h"
 #include "platform/rtf/Codepages.h"
 #include "platform/rtf/CharKinds.h"
+#include "platform/rtf/Fonts.h"
 #include "platform/rtf/Kept.h"
 
 #include <QHash>
@@ -158,7 +159,7 @@ int Writer::colorIndex(QRgb rgb)
 RunProps Writer::toProps(const QTextCharFormat &f)
 {
     RunProps p;
-    QString family = f.fontFamilies().toStringList().value(0);
+    QString family = FontNameOf(f);
     if (family.isEmpty())
         family = m_defaultFamily;
     p.font = fontIndex(family, qMax(0, f.intProperty(kFontCharsetProperty)));
