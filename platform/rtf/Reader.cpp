@@ -1666,7 +1666,6 @@ bool Read(const QByteArray &data, QTextCursor &cursor, const QTextCharFormat &de
 {
     if (!LooksLikeRtf(data) || cursor.isNull())
         return false;
-    InstallObjectHandlers(cursor.document());
     // One edit block: one undo step, one change notification, one layout pass.
     cursor.beginEditBlock();
     Reader reader(cursor, defaultFormat, wholeDocument);
