@@ -10,6 +10,8 @@
 #include <QTextFrame>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray save(const QByteArray &rtf)
@@ -102,6 +104,12 @@ void TestRtfKept::keptThroughSave_data()
     QTest::newRow("soft and non-breaking hyphens")
         << QByteArray("{\\rtf1 r\\'e9\\-ponse anti\\_virus}") << QString::fromUtf8("réponse anti\u2011virus")
         << QByteArrayList{"\\'e9\\'adponse"};
+    QTest::newRow("text of a field's group outside its result")
+        << QByteArray("{\\rtf1 a{\\field x{\\*\\fldinst PAGE}{\\fldrslt 1}} b}") << QString("a1 b")
+        << QByteArrayList{"{\\field x{\\*\\fldinst PAGE}{\\fldrslt"};
+    QTest::newRow("backslash before a byte above ASCII in a kept group")
+        << QByteArray("{\\rtf1 a{\\*\\inconnu \\\xff\\\x01 x}b}") << QString("ab")
+        << QByteArrayList{"{\\*\\inconnu x}"};
     QTest::newRow("kept group in a code page of its own")
         << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\uc2 a{\\*\\inconnu \\u915\\'81\\'82}b}") << QString("ab")
         << QByteArrayList{"{\\*\\inconnu\\uc2\\u915\\'81\\'82}"};
@@ -119,6 +127,7 @@ void TestRtfKept::keptThroughSave()
     const QByteArray first = e.SaveToStream();
     for (const QByteArray &part : saved)
         QVERIFY2(first.contains(part), first.constData());
+    QVERIFY2(std::all_of(first.cbegin(), first.cend(), [](char c) { return uchar(c) < 0x80; }), "not 7-bit");
 
     TRichEdit back;
     back.LoadFromStream(first);

@@ -1,6 +1,7 @@
 // libFuzzer target for the RTF reader: whatever the bytes, reading must end
-// without a crash, a hang or unbounded memory, and what was read must be
-// writable and read back to the same text.
+// without a crash, a hang or unbounded memory, what was read must be writable
+// and read back to the same text and objects, and saving that again must
+// give the same bytes.
 #include "platform/rtf/Codec.h"
 
 #include <QGuiApplication>
@@ -22,16 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray rtf(reinterpret_cast<const char *>(data), qsizetype(size));
     if (!Rtf::LooksLikeRtf(rtf))
         rtf.prepend("{\\rtf1 "); // spend the time inside the reader
+    // Read as a whole document, or streamed into one, as the first byte says.
+    const bool whole = size > 0 && (data[0] & 1);
     QTextDocument doc;
     QTextCursor cursor(&doc);
-    Rtf::Read(rtf, cursor, QTextCharFormat());
+    Rtf::Read(rtf, cursor, QTextCharFormat(), whole);
     if (doc.characterCount() > rtf.size() + 1)
         std::abort(); // text out of nothing
     const QByteArray written = Rtf::Write(doc, QTextCharFormat());
     QTextDocument back;
     QTextCursor backCursor(&back);
-    Rtf::Read(written, backCursor, QTextCharFormat());
+    Rtf::Read(written, backCursor, QTextCharFormat(), whole);
     if (back.toRawText() != doc.toRawText())
-        std::abort(); // the writer lost or changed text
+        std::abort(); // the writer lost or changed text, or an object
+    if (Rtf::Write(back, QTextCharFormat()) != written)
+        std::abort(); // a second save differs from the first
     return 0;
 }

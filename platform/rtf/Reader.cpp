@@ -555,8 +555,13 @@ void Reader::bytes(const char *data, int size)
             m_fields.last().instruction.append(data, qMin(size, 1024));
         return;
     case Dest::Text:
-        if (!m_fields.isEmpty())
+        if (!m_fields.isEmpty()) {
+            // Text of a field's group outside its result is kept with the
+            // field, not shown.
+            if (!m_fields.last().inResult)
+                return;
             m_fields.last().hasResult = true;
+        }
         startRun();
         if (const int cp = codepage(); cp != m_bytesCodepage) {
             decodeBytes();
@@ -986,7 +991,8 @@ void Reader::record(const Token &t)
         m_rec.delimit = true;
         return;
     case Token::ControlSymbol:
-        if (t.param != '\'')
+        // Symbols are ASCII; a backslash before any other byte means nothing.
+        if (t.param != '\'' && t.param > 0x20 && t.param < 0x7F)
             out += '\\' + QByteArray(1, char(t.param));
         m_rec.delimit = false;
         return;
@@ -1354,8 +1360,11 @@ void Reader::addChar(char16_t c)
     const State &s = state();
     if (s.dest != Dest::Text || isDroppedControl(c))
         return;
-    if (!m_fields.isEmpty())
+    if (!m_fields.isEmpty()) {
+        if (!m_fields.last().inResult)
+            return;
         m_fields.last().hasResult = true;
+    }
     startRun();
     decodeBytes();
     m_run.append(QChar(c));
