@@ -992,9 +992,10 @@ void Reader::record(const Token &t)
         return;
     case Token::ControlSymbol:
         // Symbols are ASCII; a backslash before any other byte means nothing.
-        if (t.param != '\'' && t.param > 0x20 && t.param < 0x7F)
+        if (t.param != '\'' && t.param > 0x20 && t.param < 0x7F) {
             out += '\\' + QByteArray(1, char(t.param));
-        m_rec.delimit = false;
+            m_rec.delimit = false;
+        }
         return;
     case Token::HexByte:
         out += "\\'";
