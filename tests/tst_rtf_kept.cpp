@@ -109,7 +109,7 @@ void TestRtfKept::keptThroughSave_data()
         << QByteArrayList{"{\\field x{\\*\\fldinst PAGE}{\\fldrslt"};
     QTest::newRow("backslash before a byte above ASCII in a kept group")
         << QByteArray("{\\rtf1 a{\\*\\inconnu \\\xff\\\x01 x\\ab\\\x90y}b}") << QString("ab")
-        << QByteArrayList{"{\\*\\inconnu x\\ab y}"};
+        << QByteArrayList{"{\\*\\inconnu  x\\ab y}"};
     QTest::newRow("kept group in a code page of its own")
         << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\uc2 a{\\*\\inconnu \\u915\\'81\\'82}b}") << QString("ab")
         << QByteArrayList{"{\\*\\inconnu\\uc2\\u915\\'81\\'82}"};
