@@ -92,16 +92,14 @@ Reader::ListKind nfcKind(int nfc)
 
 // The target of a HYPERLINK field's instruction: its address (quoted or
 // not) and its \\l "anchor", "" when the instruction is not a link.
-QString LinkTarget(const QByteArray &instruction)
+QString LinkTarget(const QString &instruction)
 {
     static const QRegularExpression link(QStringLiteral("^\\s*HYPERLINK\\b(.*)$"),
                                          QRegularExpression::CaseInsensitiveOption
                                              | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression argument(
         QStringLiteral("\\G\\s*(?:\\\\([a-zA-Z])\\s*)?(?:\"([^\"]*)\"|([^\\s\"\\\\]+))?"));
-    QString text;
-    appendCp1252(text, instruction);
-    const QRegularExpressionMatch m = link.match(text);
+    const QRegularExpressionMatch m = link.match(instruction);
     if (!m.hasMatch())
         return QString();
     const QString rest = m.captured(1);
@@ -552,7 +550,7 @@ void Reader::bytes(const char *data, int size)
         return;
     case Dest::FieldInstruction:
         if (!m_fields.isEmpty() && m_fields.last().instruction.size() < 1024)
-            m_fields.last().instruction.append(data, qMin(size, 1024));
+            appendCp1252(m_fields.last().instruction, QByteArray(data, qMin(size, 1024)));
         return;
     case Dest::Text:
         if (!m_fields.isEmpty()) {
@@ -735,7 +733,7 @@ bool Reader::insertSymbol(Field &field)
 {
     static const QRegularExpression symbol(QStringLiteral(
         "^\\s*SYMBOL\\s+(0[xX][0-9a-fA-F]+|[0-9]+)(?:.*\\\\f\\s*\"([^\"]*)\")?"));
-    const QRegularExpressionMatch m = symbol.match(QString::fromLatin1(field.instruction));
+    const QRegularExpressionMatch m = symbol.match(field.instruction);
     if (!m.hasMatch())
         return false;
     bool ok = false;
@@ -743,7 +741,7 @@ bool Reader::insertSymbol(Field &field)
     if (!ok || code == 0 || code > 0xFFFF)
         return false;
     QString text;
-    if (code < 0x100 && !field.instruction.contains("\\u")) {
+    if (code < 0x100 && !field.instruction.contains(QLatin1String("\\u"))) {
         const QByteArray byte(1, char(code));
         appendCp1252(text, byte);
     } else {
@@ -1156,6 +1154,13 @@ void Reader::kwUnicode(const Token &t, int)
     int n = t.param;
     if (n < 0)
         n += 65536;
+    if (state().dest == Dest::FieldInstruction) {
+        // A link's address may hold any character.
+        if (!m_fields.isEmpty() && m_fields.last().instruction.size() < 1024)
+            m_fields.last().instruction += QChar((n >= 0 && n <= 0xFFFF) ? char16_t(n) : char16_t(0xFFFD));
+        m_skip = state().uc;
+        return;
+    }
     if (state().dest == Dest::FontTable && m_fontId >= 0) {
         appendFontName();
         m_fontText += QChar((n >= 0 && n <= 0xFFFF) ? char16_t(n) : char16_t(0xFFFD));

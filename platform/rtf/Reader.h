@@ -226,7 +226,7 @@ private:
     int m_red = -1, m_green = -1, m_blue = -1;
     struct Field {
         int depth = 0;           // stack size of the field's group
-        QByteArray instruction;
+        QString instruction;
         bool hasResult = false;
         bool inResult = false;   // its \fldrslt is being read
         int id = 0;
