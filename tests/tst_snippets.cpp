@@ -70,6 +70,7 @@ private Q_SLOTS:
     void numbers_data();
     void numbers();
     void appendKeepsBothFormatsInsertTakesTheCaretS();
+    void appendKeepsWhatBothFilesKeepUnseen();
     void keysMenuAndHelp();
     void numbersStandBesideTheirFiles_data();
     void numbersStandBesideTheirFiles();
@@ -316,6 +317,30 @@ void TestSnippets::appendKeepsBothFormatsInsertTakesTheCaretS()
     QVERIFY(inserted.fontWeight() < QFont::Bold);
     QCOMPARE(inserted.foreground().color(), QColor(0, 0, 0));
     QCOMPARE(diskText(path), QStringLiteral("Puce\r\nFin\r\nRouge")); // an insertion saves nothing
+}
+
+// The saved message holds what both files kept unseen: their hidden runs,
+// their links' addresses, the message's header and the snippet's footnote.
+void TestSnippets::appendKeepsWhatBothFilesKeepUnseen()
+{
+    FormFixture f;
+    f.message(QStringLiteral("a.rtf"), "{\\rtf1{\\header\\pard Cabinet\\par}\\pard Bonjour{\\v note A}, voir "
+                                       "{\\field{\\*\\fldinst HYPERLINK \"https://a.fr\"}{\\fldrslt le site}}.\\par}");
+    f.message(QStringLiteral("b.rtf"), "{\\rtf1\\pard Sign\\'e9{\\v note B}{\\super\\chftn}{\\footnote\\pard Source.} "
+                                       "{\\field{\\*\\fldinst HYPERLINK \"mailto:b@b.fr\"}{\\fldrslt \\'e9crire}}\\par}");
+    TForm1 *w = f.start();
+    clickFile(w, QStringLiteral("a.rtf"));
+    QTest::mouseClick(w->JvListBox1->viewport(), Qt::LeftButton, {}, rowCentre(w, 1));
+    w->AjouteNumero->trigger();
+    const QString path = f.app.messageDir() + QStringLiteral("/a.rtf");
+    QCOMPARE(diskText(path), QStringLiteral("Bonjour, voir le site.\r\nSign\u00e9 \u00e9crire"));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray rtf = saved.readAll();
+    for (const char *part : {"{\\header\\pard Cabinet\\par}", "{\\v note A}", "{\\v note B}",
+                             "HYPERLINK \"https://a.fr\"", "HYPERLINK \"mailto:b@b.fr\"", "\\chftn",
+                             "{\\footnote\\pard Source.}"})
+        QVERIFY2(rtf.contains(part), part);
 }
 
 // Ctrl+Shift+I types an insertion mark in the editor and inserts the
