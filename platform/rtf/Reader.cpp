@@ -126,8 +126,8 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"rdblquote", chr(0x201D)}, {"bullet", chr(0x2022)}, {"emspace", chr(0x2003)},
         {"enspace", chr(0x2002)}, {"qmspace", chr(0x2005)}, {"zwj", chr(0x200D)}, {"zwnj", chr(0x200C)},
         {"ltrmark", chr(0x200E)}, {"rtlmark", chr(0x200F)},
-        // Paragraphs, and table cells read as paragraphs.
-        {"par", kw(&R::kwPar)}, {"cell", kw(&R::kwPar)}, {"nestcell", kw(&R::kwPar)},
+        // Paragraphs (table cells and rows: ReaderTables.cpp).
+        {"par", kw(&R::kwPar)},
         {"sect", kw(&R::kwSect)}, {"page", kw(&R::kwSect)}, {"column", kw(&R::kwSect)},
         {"chftn", kw(&R::kwFootnoteMark)},
         {"pard", kw(&R::kwPard)}, {"plain", kw(&R::kwPlain)},
@@ -173,6 +173,24 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
     return it == table.end() ? nullptr : &it->second;
 }
 
+// What the look ahead over a table (ReaderTables.cpp) needs to know of a
+// control word: the destination it opens, or whether it puts text or a
+// paragraph end in the document.
+Reader::WordRole Reader::wordRole(const Token &t, Dest *dest)
+{
+    const Keyword *k = findKeyword(t);
+    if (!k)
+        return WordRole::Unknown;
+    if (k->destination) {
+        *dest = Dest(k->arg);
+        return WordRole::Destination;
+    }
+    if (k->handler == &Reader::kwPar || k->handler == &Reader::kwChar || k->handler == &Reader::kwUnicode
+        || k->handler == &Reader::kwFootnoteMark)
+        return WordRole::Content;
+    return k->handler == &Reader::kwPard ? WordRole::Pard : WordRole::Other;
+}
+
 bool Reader::CharProps::operator==(const CharProps &o) const
 {
     return font == o.font && halfPoints == o.halfPoints && color == o.color && bold == o.bold
@@ -198,6 +216,7 @@ void Reader::read(const QByteArray &data)
     m_blockOwned = m_cursor.block().length() == 1;
 
     Tokenizer tokens(data);
+    m_tokens = &tokens;
     // The document is the first group; what stands around it is ignored.
     Token t = tokens.next();
     while (t.kind != Token::GroupStart && t.kind != Token::End)
@@ -315,8 +334,10 @@ void Reader::controlWord(const Token &t)
         return;
     }
     const Keyword *k = findKeyword(t);
-    if (!k)
+    if (!k) {
+        tableWord(t);
         return;
+    }
     (this->*k->handler)(t, k->arg);
 }
 
@@ -372,6 +393,8 @@ void Reader::bytes(const char *data, int size)
             m_fields.last().instruction.append(data, qMin(size, 1024));
         return;
     case Dest::Text:
+        if (s.para.itap != m_tableLevel && !cellText(data, size))
+            return;
         if (!m_fields.isEmpty())
             m_fields.last().hasResult = true;
         startRun();
@@ -802,6 +825,8 @@ void Reader::decodeBytes()
 
 void Reader::startRun()
 {
+    if (state().para.itap != m_tableLevel)
+        syncTables();
     if (m_pendingBreak) {
         flushRun();
         newBlock();
@@ -839,6 +864,8 @@ void Reader::flushRun()
 
 void Reader::endParagraph()
 {
+    if (state().para.itap != m_tableLevel)
+        syncTables();
     flushRun();
     if (m_pendingBreak)
         newBlock();
@@ -897,7 +924,7 @@ void Reader::applyParagraph()
     }
     const QTextCharFormat cf = charFormat(s.chr);
     if (cf != m_blockCharFormat) {
-        m_cursor.setBlockCharFormat(cf);
+        setBlockCharFormat(cf);
         m_blockCharFormat = cf;
     }
 
@@ -968,6 +995,7 @@ void Reader::addListItem(ListRun *run)
 
 void Reader::finish()
 {
+    endTables();
     flushRun();
     if (m_pendingBreak) {
         // The last paragraph mark ends the last paragraph; it opens a new one

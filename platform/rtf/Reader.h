@@ -52,6 +52,7 @@ public:
         int ls = 0;                     // Word list override number
         int level = 0;
         int pnStart = 0;                // \pnstart of a \pn description, 0: none
+        int itap = 0;                   // table nesting of the paragraph (\intbl, \itapN), 0: none
     };
 
 private:
@@ -144,6 +145,7 @@ private:
     ListRun *newList(ListKind kind, int indent);
     void addListItem(ListRun *run);
     QTextCharFormat charFormat(const CharProps &c);
+    void setBlockCharFormat(const QTextCharFormat &format);
     int codepage();
     QStringDecoder *decoder(int codepage);
 
@@ -199,6 +201,31 @@ private:
     QHash<int, int> m_listDefIndex;       // \listid -> index in m_listDefs
     QHash<QPair<qint64, qint64>, QTextCharFormat> m_formats;
     std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+
+    // Tables (ReaderTables.cpp).
+    struct Tables;
+    enum class TableEvent : quint8 { Content, CellEnd, RowEnd };
+    struct ScannedRow;
+    bool tableWord(const Token &t);
+    bool cellText(const char *data, int size);
+    void syncTables();
+    void reachTableLevel(int level, TableEvent first);
+    void openTable(int level, TableEvent first);
+    void closeTable();
+    void endTables();
+    void tableCell(bool nested);
+    void tableRow(bool nested);
+    void enterCell();
+    std::vector<ScannedRow> scanTable(int level, TableEvent first);
+    enum class WordRole : quint8 { Unknown, Destination, Content, Pard, Other };
+    static WordRole wordRole(const Token &t, Dest *dest);
+    Tables &tables();
+    Tokenizer *m_tokens = nullptr;
+    struct TablesDeleter {
+        void operator()(Tables *tables) const;
+    };
+    std::unique_ptr<Tables, TablesDeleter> m_tables;
+    int m_tableLevel = 0; // tables open at the cursor, nested ones included
 };
 
 } // namespace Rtf
