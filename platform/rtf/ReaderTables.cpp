@@ -331,6 +331,56 @@ struct Layout {
     QByteArrayList plans;    // each row's definition cells: column, kMerged when merged into another
 };
 
+// True when Qt, laying the cells out in order each in the first free place,
+// puts each where the layout says and fills every place: a table that does
+// not would leave Qt's grid inconsistent.
+bool fillsTheGrid(const Layout &layout, int rows)
+{
+    const int columns = int(layout.bounds.size()) - 1;
+    std::vector<char> taken(size_t(rows) * size_t(columns), 0);
+    size_t place = 0;
+    for (const Layout::Cell &cell : layout.cells) {
+        while (place < taken.size() && taken[place])
+            ++place;
+        if (place == taken.size() || int(place / size_t(columns)) != cell.row || int(place % size_t(columns)) != cell.col
+            || cell.colSpan < 1 || cell.rowSpan < 1 || cell.col + cell.colSpan > columns || cell.row + cell.rowSpan > rows)
+            return false;
+        for (int r = cell.row; r < cell.row + cell.rowSpan; ++r) {
+            for (int c = cell.col; c < cell.col + cell.colSpan; ++c) {
+                char &t = taken[size_t(r) * size_t(columns) + size_t(c)];
+                if (t)
+                    return false;
+                t = 1;
+            }
+        }
+    }
+    return std::all_of(taken.begin(), taken.end(), [](char t) { return t; });
+}
+
+// A layout that cannot go wrong, should the other one: each row's cells in
+// columns an inch wide, nothing merged.
+Layout plainLayout(const std::vector<const RowDef *> &rows)
+{
+    Layout out;
+    int columns = 1;
+    for (const RowDef *row : rows)
+        columns = qMax(columns, int(row->cells.size()));
+    for (int c = 0; c <= columns; ++c)
+        out.bounds.push_back(c * kDefaultCellTwips);
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const int count = int(rows[size_t(r)]->cells.size());
+        QByteArray plan;
+        for (int c = 0; c < count; ++c) {
+            out.cells.push_back({r, c, 1, 1, c, c});
+            plan += char(c);
+        }
+        if (count < columns)
+            out.cells.push_back({r, count, columns - count, 1, -1, -1});
+        out.plans << plan;
+    }
+    return out;
+}
+
 Layout layOut(const std::vector<const RowDef *> &rows)
 {
     Layout out;
@@ -423,6 +473,8 @@ Layout layOut(const std::vector<const RowDef *> &rows)
         filler(logical.back().ce, columns);
         out.plans << plan;
     }
+    if (!fillsTheGrid(out, int(rows.size())))
+        out = plainLayout(rows);
     return out;
 }
 
