@@ -82,11 +82,11 @@ TableWriter::Step TableWriter::enter(const QTextBlock &block, QByteArray &out,
     // Most paragraphs stand where the last one did: outside tables, or in
     // the same cell (one that holds no table).
     const int position = block.position();
-    const bool maybePlaceholder = block.length() == 1;
     if (m_levels.empty()) {
         while (m_nextTable < m_tables.size() && m_tables.at(m_nextTable)->lastPosition() < position)
             ++m_nextTable;
-        if (!maybePlaceholder && (m_nextTable == m_tables.size() || position < m_tables.at(m_nextTable)->firstPosition()))
+        const bool outside = m_nextTable == m_tables.size() || position < m_tables.at(m_nextTable)->firstPosition();
+        if (outside && (position > 0 || block.length() > 1))
             return Same;
     } else {
         const Level &level = m_levels.back();
