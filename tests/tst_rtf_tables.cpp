@@ -17,8 +17,6 @@
 #include <QTextTable>
 #include <QtTest>
 
-#include <functional>
-
 namespace {
 
 const QString kData = QStringLiteral(CAUSELIN_TEST_DATA "/rtf/");
@@ -82,6 +80,26 @@ QString describeFrame(QTextFrame::iterator it, const QString &separator, bool wi
 QString describe(const QTextDocument *doc, bool widths = false)
 {
     return describeFrame(doc->rootFrame()->begin(), QStringLiteral("\n"), widths);
+}
+
+// True when every place of every table holds a cell that covers it.
+bool gridsHold(QTextFrame *frame)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(child)) {
+            for (int r = 0; r < table->rows(); ++r) {
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    if (cell.row() < 0 || cell.row() > r || r >= cell.row() + cell.rowSpan() || cell.column() > c
+                        || c >= cell.column() + cell.columnSpan())
+                        return false;
+                }
+            }
+        }
+        if (!gridsHold(child))
+            return false;
+    }
+    return true;
 }
 
 QTextTable *firstTable(const QTextDocument *doc)
@@ -202,6 +220,14 @@ void TestRtfTables::shape_data()
     QTest::newRow("boundaries going back")
         << QByteArray("{\\rtf1\\trowd\\cellx2000\\cellx1000\\pard\\intbl a\\cell b\\cell\\row}") << "\n[a/b]\n"
         << "133.3";
+    // A row end taken as a Unicode character's fallback: the reading ends
+    // rows before the look ahead does, and the rows it did not reach go.
+    QTest::newRow("row ends lost to a fallback")
+        << QByteArray("{\\rtf1" + wordRow("\\cellx1000\\cellx2000", {"a", "b"})
+                      + "\\trowd\\trleft-108\\cellx1000\\cellx2000\\pard\\intbl c\\cell d\\cell\\u233\\row "
+                      + "\\trowd\\trleft-108\\clvmgf\\cellx1000\\cellx2000\\pard\\intbl e\\cell f\\cell\\u233\\row "
+                      + wordRow("\\clvmrg\\cellx1000\\cellx2000", {"", "g"}) + "\\pard fin\\par}")
+        << QString::fromUtf8("\n[a|b;c|d/ée/f/é/g]\nfin") << "73.9,66.7";
     QTest::newRow("nesting deeper than kept")
         << QByteArray("{\\rtf1\\trowd\\cellx1000\\pard\\intbl\\itap40 a\\nestcell\\pard\\intbl b\\cell\\row}")
         << "\n[/[/[/[/[/[/[/[a]/]/]/]/]/]/]/b]\n" << "66.7";
@@ -215,6 +241,7 @@ void TestRtfTables::shape()
     QVERIFY(!rtf.isEmpty());
     TRichEdit editor;
     editor.LoadFromStream(rtf);
+    QVERIFY(gridsHold(editor.document()->rootFrame()));
     QCOMPARE(describe(editor.document()), shape);
     QTextTable *table = firstTable(editor.document());
     QStringList w;
@@ -491,22 +518,7 @@ void TestRtfTables::randomTablesHoldTogether()
         const QString text = editor.Text();
         for (const QString &word : std::as_const(words))
             QVERIFY2(text.contains(word), rtf.constData());
-        const std::function<void(QTextFrame *)> check = [&](QTextFrame *frame) {
-            for (QTextFrame *child : frame->childFrames()) {
-                if (auto *table = qobject_cast<QTextTable *>(child)) {
-                    for (int r = 0; r < table->rows(); ++r) {
-                        for (int c = 0; c < table->columns(); ++c) {
-                            const QTextTableCell cell = table->cellAt(r, c);
-                            QVERIFY2(cell.isValid() && cell.row() <= r && r < cell.row() + cell.rowSpan()
-                                         && cell.column() <= c && c < cell.column() + cell.columnSpan(),
-                                     rtf.constData());
-                        }
-                    }
-                }
-                check(child);
-            }
-        };
-        check(editor.document()->rootFrame());
+        QVERIFY2(gridsHold(editor.document()->rootFrame()), rtf.constData());
         const QByteArray saved = editor.SaveToStream();
         TRichEdit again;
         SetUpMessageEditor(&again);

@@ -40,6 +40,7 @@ constexpr int kSnapTwips = 10;         // cell boundaries this close make one co
 constexpr int kMaxTwips = 200000;
 constexpr int kDefaultCellTwips = 1440;
 constexpr int kMaxDepth = 16384;       // as the reader: deeper groups are skipped
+constexpr int kMaxRowsRemoved = 16;
 constexpr qreal kTwipsPerPixel = 15.0;
 constexpr uchar kMerged = uchar(kCellMerged);
 
@@ -767,7 +768,10 @@ void Reader::closeTable()
     flushRun();
     if (m_blockHasText)
         applyParagraph();
-    // Rows the look ahead saw and the reading did not reach go.
+    // Rows the look ahead saw and the reading did not reach (it cannot tell
+    // all the ways a file goes wrong) go, when they are few: Qt's removal of
+    // several rows at once leaves cells spanning them inconsistent, that of
+    // the last row costs time in proportion to the table. More stay, empty.
     int used = o.row;
     if (o.row < o.rows) {
         const QByteArray &plan = o.plans.at(o.row);
@@ -776,8 +780,9 @@ void Reader::closeTable()
             ++used;
     }
     used = qMax(used, 1);
-    if (used < o.rows) {
-        o.table->removeRows(used, o.rows - used);
+    if (used < o.rows && o.rows - used <= kMaxRowsRemoved) {
+        for (int rows = o.rows; rows > used; --rows)
+            o.table->removeRows(rows - 1, 1);
         QTextTableFormat f = o.table->format();
         for (const int id : {kTableRowsProperty, kTableCellsProperty}) {
             QByteArrayList list = f.property(id).value<QByteArrayList>();
@@ -912,7 +917,7 @@ std::vector<Reader::ScannedRow> Reader::scanTable(int level, TableEvent first)
                 break;
             }
             stack.pop_back();
-            going = !stack.empty();
+            going = stack.size() > 1; // the document's group closes
             break;
         case Token::ControlSymbol:
             if (t.param == '*') {
