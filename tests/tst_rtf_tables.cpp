@@ -417,8 +417,9 @@ void TestRtfTables::tableMadeInTheEditor()
 }
 
 // The editor's text has a line per paragraph, cells in order (after the
-// empty paragraph Qt keeps in front of a table starting the document), and
-// a fill-in marker in a cell is filled in there.
+// empty paragraph Qt keeps in front of a table starting the document), its
+// first line is the first cell's, and a fill-in marker in a cell is filled
+// in there.
 void TestRtfTables::plainTextAndMarkersInCells()
 {
     const QByteArray rtf = "{\\rtf1\\trowd\\cellx2000\\cellx4000\\pard\\intbl Nom : [?]\\cell Ville\\par Paris\\cell\\row"
@@ -429,6 +430,7 @@ void TestRtfTables::plainTextAndMarkersInCells()
     editor.LoadFromStream(rtf);
     QCOMPARE(editor.Text(), QStringLiteral("\r\nNom : [?]\r\nVille\r\nParis\r\nFin"));
     QCOMPARE(editor.FindText(QStringLiteral("[?]")), 7);
+    QCOMPARE(editor.FirstLine(), QStringLiteral("Nom : [?]")); // what "save as" suggests a name from
 
     RunFillIn(editor, QString());
 
