@@ -4,13 +4,14 @@
 // causelin-export --text on it; then loads input shapes that stress the
 // reader (long lists, many paragraphs, a table, large tables of fonts and
 // colours, one huge paragraph) beside QTextDocument::setHtml of the same
-// content; shapes that once took time in the square of their size (thousands
-// of distinct fonts, one paragraph of many line breaks) into an editor not
-// shown and a shown one; a LibreOffice letter of \uN\'hh accents beside
-// unrtf; opens large letters into a shown editor beside their headless load;
-// last the start-up figures (bench_startup.cpp).
-// Arguments name the parts to run: formatted, perf [FILE], shapes, heavy,
-// letter, open, startup ("--startup" as well); none runs them all.
+// content; tables with borders and merged cells; shapes that once took time
+// in the square of their size (thousands of distinct fonts, one paragraph of
+// many line breaks) into an editor not shown and a shown one; a LibreOffice
+// letter of \uN\'hh accents beside unrtf; opens large letters into a shown
+// editor beside their headless load; last the start-up figures
+// (bench_startup.cpp).
+// Arguments name the parts to run: formatted, perf [FILE], shapes, tables,
+// heavy, letter, open, startup ("--startup" as well); none runs them all.
 #include "bench_startup.h"
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
@@ -664,9 +665,113 @@ void formattedMessage()
     compareProcesses(file, "The same message as a file");
 }
 
+// A table as Word writes it: single borders on every cell, the row's own
+// borders, a shaded header row; every tenth row merges its two middle cells,
+// every seventh one its first cell with the one below.
+Shape borderedTable(int rows)
+{
+    Shape s{QStringLiteral("%L1-row table, borders and merges").arg(rows), kRtfHead,
+            QStringLiteral("<table border=\"1\" cellspacing=\"0\">")};
+    s.rtf += "{\\colortbl;\\red0\\green0\\blue0;\\red217\\green217\\blue217;}\r\n\\viewkind4\\uc1 ";
+    const QByteArray box = "\\clbrdrt\\brdrs\\brdrw10 \\clbrdrl\\brdrs\\brdrw10 \\clbrdrb\\brdrs\\brdrw10 "
+                           "\\clbrdrr\\brdrs\\brdrw10 ";
+    const int rights[] = {2000, 4500, 7000, 9500};
+    for (int r = 0; r < rows; ++r) {
+        const bool wide = r % 10 == 9;
+        const bool down = r % 7 == 0 && r + 1 < rows;
+        const bool below = r % 7 == 1;
+        s.rtf += "\\trowd\\irow" + QByteArray::number(r) + "\\trgaph108\\trleft-108\\trbrdrt\\brdrs\\brdrw10 "
+                 "\\trbrdrl\\brdrs\\brdrw10 \\trbrdrb\\brdrs\\brdrw10 \\trbrdrr\\brdrs\\brdrw10 "
+                 "\\trbrdrh\\brdrs\\brdrw10 \\trbrdrv\\brdrs\\brdrw10 ";
+        if (r == 0)
+            s.rtf += "\\trhdr";
+        for (int c = 0; c < 4; ++c) {
+            s.rtf += "\\clvertalt" + box;
+            if (r == 0)
+                s.rtf += "\\clcbpat2";
+            if (c == 0 && down)
+                s.rtf += "\\clvmgf";
+            if (c == 0 && below)
+                s.rtf += "\\clvmrg";
+            if (wide && c == 1)
+                s.rtf += "\\clmgf";
+            if (wide && c == 2)
+                s.rtf += "\\clmrg";
+            s.rtf += "\\cellx" + QByteArray::number(rights[c]);
+        }
+        s.rtf += "\\pard\\plain\\ql\\intbl\\f0\\fs20 ";
+        s.html += QStringLiteral("<tr>");
+        for (int c = 0; c < 4; ++c) {
+            const bool hidden = (c == 0 && below) || (wide && c == 2);
+            const QString cell = hidden ? QString() : QStringLiteral("Ligne %1, colonne %2").arg(r).arg(c);
+            s.rtf += latin1(cell) + "\\cell ";
+            if (!hidden)
+                s.html += QStringLiteral("<td%1%2>%3</td>")
+                              .arg(c == 0 && down ? QStringLiteral(" rowspan=\"2\"") : QString(),
+                                   wide && c == 1 ? QStringLiteral(" colspan=\"2\"") : QString(), cell);
+        }
+        s.rtf += "\\row\r\n";
+        s.html += QStringLiteral("</tr>\n");
+    }
+    s.rtf += "\\pard\\par}\r\n";
+    s.html += QStringLiteral("</table>");
+    return s;
+}
+
+// A table shape loaded into an editor that is not shown and into a shown one
+// (until painted, and until laid out to its end: Qt lays a table out whole,
+// a letter as it is shown), then saved; beside a letter of the same size, so
+// that the time per MB compares with text's. A save of the reload must give
+// the same bytes.
+void tableLoadAndSave(const Shape &shape)
+{
+    std::fflush(stdout);
+    const double mb = shape.rtf.size() / 1e6;
+    const auto measure = [](const QByteArray &rtf, double *headlessMs, double *shownMs, double *laidOutMs,
+                            double *saveMs) {
+        TRichEdit editor;
+        SetUpMessageEditor(&editor);
+        editor.resize(800, 600);
+        *headlessMs = timed([&] { editor.LoadFromStream(rtf); });
+        QByteArray saved;
+        *saveMs = timed([&] { saved = editor.SaveToStream(); });
+        TRichEdit shown;
+        SetUpMessageEditor(&shown);
+        shown.resize(800, 600);
+        shown.show();
+        QCoreApplication::processEvents();
+        *shownMs = 1e30;
+        for (int i = 0; i < 3 && (i == 0 || *shownMs < 1000); ++i) {
+            QElapsedTimer t;
+            t.start();
+            shown.LoadFromStream(rtf);
+            shown.repaint();
+            QCoreApplication::processEvents();
+            const double ms = t.nsecsElapsed() / 1e6;
+            shown.document()->documentLayout()->documentSize();
+            if (ms < *shownMs) {
+                *shownMs = ms;
+                *laidOutMs = t.nsecsElapsed() / 1e6;
+            }
+        }
+        TRichEdit again;
+        SetUpMessageEditor(&again);
+        again.LoadFromStream(saved);
+        return again.SaveToStream() == saved;
+    };
+    double headless = 0, shown = 0, laidOut = 0, save = 0;
+    const bool same = measure(shape.rtf, &headless, &shown, &laidOut, &save);
+    double textHeadless = 0, textShown = 0, textLaidOut = 0, textSave = 0;
+    measure(letter(QString(), int(shape.rtf.size()), 96).rtf, &textHeadless, &textShown, &textLaidOut, &textSave);
+    std::printf("%-34s %5.2f MB | ms/MB, letter of the same size beside: load %5.1f (%5.1f), shown %6.1f (%5.1f), "
+                "laid out %6.1f (%6.1f), save %5.1f (%5.1f) | load %6.1f ms, shown %6.1f ms | saved again the same: %s\n",
+                qPrintable(shape.name), mb, headless / mb, textHeadless / mb, shown / mb, textShown / mb, laidOut / mb,
+                textLaidOut / mb, save / mb, textSave / mb, headless, shown, same ? "yes" : "no");
+}
+
 } // namespace
 
-// causelin-bench [formatted] [perf [FILE]] [shapes] [heavy] [letter] [open]: the parts to run, all by default.
+// causelin-bench [formatted] [perf [FILE]] [shapes] [tables] [heavy] [letter] [open]: the parts to run, all by default.
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -701,9 +806,17 @@ int main(int argc, char *argv[])
         loadShape(lsBullets(40000));
         loadShape(emptyParagraphs(1000000));
         loadShape(table(2000));
+        loadShape(borderedTable(2000));
         loadShape(fontsAndColours(500));
         loadShape(letter(QStringLiteral("5 MB in one paragraph"), 5000000, 0));
         emptyParagraphsAgainstCheapestBuild(200000);
+        std::printf("\n");
+    }
+    if (wanted("tables")) {
+        std::printf("Tables: load into an editor not shown and into a shown one, save\n");
+        for (const int rows : {2000, 4000, 8000})
+            tableLoadAndSave(borderedTable(rows));
+        tableLoadAndSave(table(8000));
         std::printf("\n");
     }
     if (wanted("heavy")) {

@@ -160,6 +160,9 @@ QString TRichEdit::FirstLine() const
 {
     const_cast<TRichEdit *>(this)->resumeLayout();
     QTextBlock first = document()->begin();
+    // A table starting the text follows an empty paragraph of Qt's own: its first cell's line is the first.
+    if (first.length() == 1 && first.blockFormat().boolProperty(Rtf::kTablePlaceholderProperty) && first.next().isValid())
+        first = first.next();
     const QString text = first.text();
     // Asking for the block's place lays it out at the editor's current width.
     document()->documentLayout()->blockBoundingRect(first);

@@ -96,9 +96,10 @@ void TestRtfReader::text_data()
     QTest::newRow("bullet text dropped") << QByteArray("{\\rtf1 {\\pntext\\'b7\\tab}item\\par "
                                                        "{\\listtext 2.\\tab}autre}")
                                          << "item\r\nautre";
+    // A table starting the document follows the empty paragraph Qt keeps in front of every table.
     QTest::newRow("table cells one paragraph each")
         << QByteArray("{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\par c\\cell\\row\\pard fin\\par}")
-        << "a\r\nb\r\nc\r\nfin";
+        << "\r\na\r\nb\r\nc\r\nfin";
     QTest::newRow("text around the document ignored") << QByteArray("  {\\rtf1 in}out") << "in";
     QTest::newRow("section break ends a paragraph") << QByteArray("{\\rtf1 a\\sect b\\par\\sect c}") << "a\r\nb\r\nc";
     QTest::newRow("page and column breaks end a paragraph")

@@ -33,7 +33,22 @@ constexpr int kKeptShownProperty = QTextFormat::UserProperty + 3;
 constexpr int kFieldRtfProperty = QTextFormat::UserProperty + 4;
 constexpr int kFieldIdProperty = QTextFormat::UserProperty + 5;
 // Pictures (QTextImageFormat): UserProperty + 10 to + 19.
-// Tables and their cells: UserProperty + 20 to + 39.
+// Tables and their cells: UserProperty + 20 to + 39. A table read from RTF
+// keeps in its format, for each row, the row's definition as read (the words
+// after \trowd up to its last \cellx, as kept RTF; empty when the reader made
+// the row up) and where that definition's cells went: a byte per cell, its
+// first column, with kCellMerged when the cell was merged into another one;
+// and the left edge of its cells in twips (Qt's margins cannot be negative).
+constexpr int kTableRowsProperty = QTextFormat::UserProperty + 20;  // QByteArrayList
+constexpr int kTableCellsProperty = QTextFormat::UserProperty + 21; // QByteArrayList
+constexpr int kTableLeftProperty = QTextFormat::UserProperty + 22;  // int
+constexpr char kCellMerged = char(0x80);
+// A cell that stands for no RTF cell: the room a row narrower than the table
+// leaves (the table's columns are those of all its rows).
+constexpr int kCellFillerProperty = QTextFormat::UserProperty + 23;
+// Block format: the empty paragraph Qt keeps in front of a table read at the
+// start of the document or of a cell, where RTF has none; a save leaves it out.
+constexpr int kTablePlaceholderProperty = QTextFormat::UserProperty + 24;
 // Lists: UserProperty + 40 to + 49.
 // Character formats the editor shows in part (underline kinds, raised text,
 // highlight): UserProperty + 50 to + 69.

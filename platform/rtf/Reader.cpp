@@ -171,8 +171,8 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"rdblquote", chr(0x201D)}, {"bullet", chr(0x2022)}, {"emspace", chr(0x2003)},
         {"enspace", chr(0x2002)}, {"qmspace", chr(0x2005)}, {"zwj", chr(0x200D)}, {"zwnj", chr(0x200C)},
         {"ltrmark", chr(0x200E)}, {"rtlmark", chr(0x200F)},
-        // Paragraphs, and table cells read as paragraphs.
-        {"par", kw(&R::kwPar)}, {"cell", kw(&R::kwPar)}, {"nestcell", kw(&R::kwPar)},
+        // Paragraphs (table cells and rows: ReaderTables.cpp).
+        {"par", kw(&R::kwPar)},
         {"sect", kw(&R::kwBreak)}, {"page", kw(&R::kwBreak, 1)}, {"column", kw(&R::kwBreak)},
         {"chftn", kw(&R::kwFootnoteMark)},
         {"pard", kw(&R::kwPard)}, {"plain", kw(&R::kwPlain)},
@@ -326,6 +326,24 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
     return it == table.end() ? nullptr : &it->second;
 }
 
+// What the look ahead over a table (ReaderTables.cpp) needs to know of a
+// control word: the destination it opens, or whether it puts text or a
+// paragraph end in the document.
+Reader::WordRole Reader::wordRole(const Token &t, Dest *dest)
+{
+    const Keyword *k = findKeyword(t);
+    if (!k)
+        return WordRole::Unknown;
+    if (k->destination) {
+        *dest = Dest(k->arg);
+        return WordRole::Destination;
+    }
+    if (k->handler == &Reader::kwPar || k->handler == &Reader::kwChar || k->handler == &Reader::kwUnicode
+        || k->handler == &Reader::kwFootnoteMark || k->handler == &Reader::kwBreak)
+        return WordRole::Content;
+    return k->handler == &Reader::kwPard ? WordRole::Pard : WordRole::Other;
+}
+
 bool Reader::CharProps::operator==(const CharProps &o) const
 {
     return font == o.font && halfPoints == o.halfPoints && color == o.color && highlight == o.highlight
@@ -362,6 +380,7 @@ void Reader::read(const QByteArray &data)
     m_blockOwned = m_cursor.block().length() == 1;
 
     Tokenizer tokens(data);
+    m_tokens = &tokens;
     // The document is the first group; what stands around it is ignored.
     Token t = tokens.next();
     while (t.kind != Token::GroupStart && t.kind != Token::End)
@@ -495,8 +514,10 @@ void Reader::controlWord(const Token &t)
         return;
     }
     const Keyword *k = findKeyword(t);
-    if (!k)
+    if (!k) {
+        tableWord(t);
         return;
+    }
     (this->*k->handler)(t, k->arg);
 }
 
@@ -558,8 +579,11 @@ void Reader::bytes(const char *data, int size)
             // field, not shown.
             if (!m_fields.last().inResult)
                 return;
-            m_fields.last().hasResult = true;
         }
+        if (s.para.itap != m_tableLevel && !cellText(data, size))
+            return;
+        if (!m_fields.isEmpty())
+            m_fields.last().hasResult = true;
         startRun();
         if (const int cp = codepage(); cp != m_bytesCodepage) {
             decodeBytes();
@@ -1347,6 +1371,8 @@ void Reader::decodeBytes()
 void Reader::startRun()
 {
     m_bodyStarted = true;
+    if (state().para.itap != m_tableLevel)
+        syncTables();
     if (m_pendingBreak) {
         flushRun();
         newBlock();
@@ -1410,6 +1436,8 @@ void Reader::flushRun()
 void Reader::endParagraph()
 {
     m_bodyStarted = true;
+    if (state().para.itap != m_tableLevel)
+        syncTables();
     if (!m_keptWords.isEmpty())
         startRun();
     flushRun();
@@ -1487,7 +1515,7 @@ void Reader::applyParagraph()
     }
     const QTextCharFormat cf = charFormat(s.chr);
     if (cf != m_blockCharFormat) {
-        m_cursor.setBlockCharFormat(cf);
+        setBlockCharFormat(cf);
         m_blockCharFormat = cf;
     }
 
@@ -1560,6 +1588,7 @@ void Reader::finish()
 {
     if (!m_keptWords.isEmpty())
         startRun();
+    endTables();
     flushRun();
     if (m_rec.active && m_rec.use != KeptUse::FieldPrefix) {
         // A kept group cut short by the end of the file: kept as far as it goes.

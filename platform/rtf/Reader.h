@@ -68,6 +68,7 @@ public:
         int lineSpacing = 0;            // \sl, twips (negative: exactly)
         bool lineMultiple = false;      // \slmult1
         bool pageBreakBefore = false;   // \pagebb
+        int itap = 0;                   // table nesting of the paragraph (\intbl, \itapN), 0: none
     };
 
 private:
@@ -186,6 +187,7 @@ private:
     void addListItem(ListRun *run);
     QTextCharFormat charFormat(const CharProps &c);
     QString shownFamily(const QString &name);
+    void setBlockCharFormat(const QTextCharFormat &format);
     int codepage();
     QStringDecoder *decoder(int codepage);
 
@@ -261,6 +263,31 @@ private:
     QHash<CharProps, QTextCharFormat> m_formats;
     std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
     int m_fontsShown = 0;        // fonts of the table given a family so far
+
+    // Tables (ReaderTables.cpp).
+    struct Tables;
+    enum class TableEvent : quint8 { Content, CellEnd, RowEnd };
+    struct ScannedRow;
+    bool tableWord(const Token &t);
+    bool cellText(const char *data, int size);
+    void syncTables();
+    void reachTableLevel(int level, TableEvent first);
+    void openTable(int level, TableEvent first);
+    void closeTable();
+    void endTables();
+    void tableCell(bool nested);
+    void tableRow(bool nested);
+    void enterCell();
+    std::vector<ScannedRow> scanTable(int level, TableEvent first);
+    enum class WordRole : quint8 { Unknown, Destination, Content, Pard, Other };
+    static WordRole wordRole(const Token &t, Dest *dest);
+    Tables &tables();
+    Tokenizer *m_tokens = nullptr;
+    struct TablesDeleter {
+        void operator()(Tables *tables) const;
+    };
+    std::unique_ptr<Tables, TablesDeleter> m_tables;
+    int m_tableLevel = 0; // tables open at the cursor, nested ones included
 };
 
 size_t qHash(const Reader::CharProps &c, size_t seed = 0);

@@ -7,6 +7,7 @@
 #include "platform/rtf/CharKinds.h"
 #include "platform/rtf/Fonts.h"
 #include "platform/rtf/Kept.h"
+#include "platform/rtf/WriterTables.h"
 
 #include <QHash>
 #include <QStringEncoder>
@@ -73,6 +74,9 @@ private:
     const RunProps &propsOf(int formatIndex, const QTextCharFormat &format);
     RunProps toProps(const QTextCharFormat &format);
     void writeBlock(const QTextBlock &block);
+    bool enterTables(const QTextBlock &block);
+    void writeCellWords();
+    void writeParagraphEnd(const QTextBlock &block);
     void writeFragment(const QTextFragment &fragment);
     void writePicture(const QTextFragment &fragment, const QTextImageFormat &format);
     void writeKept(const QByteArray &kept, int count);
@@ -118,10 +122,14 @@ private:
     QTextBlock m_previous;
     bool m_needDelimiter = false;
     QByteArray m_body;
+    TableWriter m_tables;
 };
 
 Writer::Writer(const QTextDocument &document, const QTextCharFormat &defaultFormat)
     : m_doc(document)
+    , m_tables(
+          document, [this](const QByteArray &kept, QByteArray &out) { appendKept(kept, out); },
+          [this](QRgb rgb) { return colorIndex(rgb); })
 {
     m_defaultFamily = defaultFormat.fontFamilies().toStringList().value(0);
     if (m_defaultFamily.isEmpty())
@@ -470,7 +478,10 @@ void Writer::fontName(const QString &name, int charset, QByteArray &out)
 
 void Writer::writeBlock(const QTextBlock &block)
 {
+    if (!enterTables(block))
+        return;
     writeParagraphStart(block, m_previous);
+    writeCellWords();
     bool empty = true;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
@@ -487,9 +498,37 @@ void Writer::writeBlock(const QTextBlock &block)
     // Some readers take a paragraph whose mark is raised for a note's text.
     if (m_haveCurrent && m_current.vertical != 0)
         writeProps([this] { RunProps p = m_current; p.vertical = 0; return p; }());
-    m_body += "\\par\r\n";
-    m_needDelimiter = false;
+    writeParagraphEnd(block);
     m_previous = block;
+}
+
+// Tables (WriterTables.cpp): the rows and cells to end and start before a
+// paragraph, after which no list or field goes on from the paragraph before.
+bool Writer::enterTables(const QTextBlock &block)
+{
+    const TableWriter::Step step = m_tables.enter(block, m_body, [this] { closeField(); });
+    if (step == TableWriter::Moved) {
+        m_previous = QTextBlock();
+        m_needDelimiter = false;
+    }
+    return step != TableWriter::Skip;
+}
+
+void Writer::writeCellWords()
+{
+    if (m_tables.inTable()) {
+        m_tables.paragraphWords(m_body);
+        m_needDelimiter = true;
+    }
+}
+
+// \par, or \cell after a cell's last paragraph: a field does not go on past it.
+void Writer::writeParagraphEnd(const QTextBlock &block)
+{
+    if (m_tables.endsCell(block))
+        closeField();
+    m_tables.paragraphEnd(block, m_body);
+    m_needDelimiter = false;
 }
 
 void Writer::writeFragment(const QTextFragment &fragment)
@@ -610,6 +649,7 @@ QByteArray Writer::write()
     for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next())
         writeBlock(block);
     closeField();
+    m_tables.finish(m_body);
 
     QByteArray out;
     out.reserve(m_body.size() + 512);
