@@ -93,6 +93,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Draws the list markers Qt cannot show (a list starting at 3, "1.2.").
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyDefaultFont(const QFont &font);

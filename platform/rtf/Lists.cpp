@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
+#include <QtMath>
 
 namespace Rtf {
 
@@ -28,6 +29,7 @@ const QString &bullet()
 int g_listInstances = 0;
 
 constexpr int kLevelIndent = 360; // twips, a level deeper
+constexpr int kQtIndentTwips = 600; // Qt's indent step (40 pixels)
 
 // --- Kept groups ------------------------------------------------------------------
 
@@ -518,21 +520,19 @@ void PaintListMarkers(QPainter &painter, const QTextDocument &document, const QR
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     const int first = layout->hitTest(area.topLeft(), Qt::FuzzyHit);
     for (QTextBlock block = document.findBlock(qMax(0, first)); block.isValid(); block = block.next()) {
-        if (!block.textList() || !HidesQtMarker(block.blockFormat()))
+        const QRectF bounds = layout->blockBoundingRect(block);
+        if (bounds.top() > area.bottom())
+            break;
+        if (bounds.bottom() < area.top() || !block.textList() || !HidesQtMarker(block.blockFormat()))
             continue;
         const QTextLayout *lines = block.layout();
         if (!lines || lines->lineCount() == 0)
             continue;
-        const QRectF bounds = layout->blockBoundingRect(block);
-        if (bounds.top() > area.bottom())
-            break;
-        if (bounds.bottom() < area.top())
-            continue;
         const QString marker = ListItemText(block);
         if (marker.isEmpty())
             continue;
-        const QPointF origin = bounds.topLeft() - lines->boundingRect().topLeft();
-        const QPointF start = origin + lines->lineAt(0).naturalTextRect().topLeft() + offset;
+        // The block's bounds start where its layout stands, its lines within it.
+        const QPointF start = bounds.topLeft() + lines->lineAt(0).naturalTextRect().topLeft() + offset;
         const QTextCharFormat format = QTextCursor(block).charFormat();
         const QFont font(format.font(), painter.device());
         QTextLayout shown(marker, font, painter.device());
@@ -548,6 +548,14 @@ void PaintListMarkers(QPainter &painter, const QTextDocument &document, const QR
         shown.draw(&painter, QPointF(start.x() - metrics.horizontalAdvance(QLatin1Char(' ')) - width, start.y()));
         painter.restore();
     }
+}
+
+int MarkerIndent(const QString &marker, const QFont &font, qreal indentWidth)
+{
+    if (marker.isEmpty() || indentWidth <= 0)
+        return 0;
+    const QFontMetricsF metrics(font);
+    return qCeil((metrics.horizontalAdvance(marker) + metrics.horizontalAdvance(QLatin1Char(' '))) / indentWidth);
 }
 
 // --- Word list definitions ------------------------------------------------------------
@@ -704,8 +712,9 @@ QString ListCounter::text(const ListDefinition &definition, int level) const
 QTextListFormat WordLevelFormat(const ListDefinition &definition, int level, const ListCounter &counter)
 {
     QTextListFormat format;
-    format.setIndent(level + 1);
     const ListLevel &own = definition.levels[level];
+    // A level deeper than the one above it, as deep as the list says when deeper still.
+    format.setIndent(qMax(level + 1, own.hasIndent ? qRound(own.left / qreal(kQtIndentTwips)) : 0));
     const qsizetype place = own.text.indexOf(QChar(char16_t(level)));
     if (own.nfc == 23) {
         format.setStyle(QTextListFormat::ListDisc);

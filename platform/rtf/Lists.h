@@ -22,6 +22,7 @@
 
 #include <functional>
 
+class QFont;
 class QPainter;
 class QTextBlock;
 class QTextDocument;
@@ -51,6 +52,9 @@ void PaintListMarkers(QPainter &painter, const QTextDocument &document, const QR
 // draws, that keeps Qt from drawing one.
 void HideQtMarker(QTextBlockFormat &format);
 bool HidesQtMarker(const QTextBlockFormat &format);
+
+// The indent (in steps of `indentWidth`) that a marker needs, a space away from the text.
+int MarkerIndent(const QString &marker, const QFont &font, qreal indentWidth);
 
 // --- Word list definitions ------------------------------------------------------
 

@@ -1596,10 +1596,24 @@ void Reader::addListItem(ListRun *run)
     // Qt numbers a list's items from 1, in its own way: an item that shows
     // another number has its marker drawn by the editor.
     const QString shown = run->word ? run->shown : QtItemText(run->format, run->first + run->count - 1);
-    if (!IsBulletStyle(run->format.style()) && QtItemText(run->format, run->chunkSize) != shown) {
+    if (IsBulletStyle(run->format.style()))
+        return;
+    if (QtItemText(run->format, run->chunkSize) != shown) {
         QTextBlockFormat hide;
         HideQtMarker(hide);
         m_cursor.mergeBlockFormat(hide);
+    }
+    // A marker stands in its list's indent: a wider one moves the list right.
+    if (shown.size() > run->widest) {
+        run->widest = int(shown.size());
+        const int indent = MarkerIndent(shown, QTextCursor(m_cursor.block()).charFormat().font(),
+                                        m_cursor.document()->indentWidth());
+        if (indent > run->format.indent()) {
+            run->format.setIndent(indent);
+            QTextListFormat format = run->chunk->format();
+            format.setIndent(indent);
+            run->chunk->setFormat(format);
+        }
     }
 }
 

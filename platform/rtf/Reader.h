@@ -179,6 +179,7 @@ private:
         int count = 0;
         int pnRun = 0;
         int first = 1;      // the number of its first item
+        int widest = 0;     // the length of the longest marker so far
         bool word = false;  // a Word list's level: its numbers come from WordLists
         QString shown;      // what the Word list's latest item shows
     };
