@@ -30,6 +30,8 @@ int g_listInstances = 0;
 
 constexpr int kLevelIndent = 360; // twips, a level deeper
 constexpr int kQtIndentTwips = 600; // Qt's indent step (40 pixels)
+// Start numbers beyond reason are cut down, so that counting on never overflows.
+constexpr int kMaxStart = 1000000;
 
 // --- Kept groups ------------------------------------------------------------------
 
@@ -309,7 +311,7 @@ ListLevel parseLevel(const QByteArray &group, const ListLevel &defaults)
             level.nfc = value;
             nfcn = true;
         } else if (t.is("levelstartat")) {
-            level.start = value;
+            level.start = qBound(0, value, kMaxStart);
         } else if (t.is("levelfollow")) {
             level.follow = qBound(0, value, 2);
         } else if (t.is("levellegal")) {
@@ -612,7 +614,7 @@ ListDefinition ParseListDefinition(const QByteArray &list, const QByteArray &ove
         if (hasOwnWord(group, "listoverridestartat")) {
             int start = level.start;
             if (hasOwnWord(group, "levelstartat", &start))
-                level.start = start;
+                level.start = qBound(0, start, kMaxStart);
             else if (inner >= 0)
                 level.start = parseLevel(group.mid(inner, groupEnd(group, inner) - inner), level).start;
         }

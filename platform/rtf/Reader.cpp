@@ -1277,7 +1277,7 @@ void Reader::kwIlvl(const Token &t, int)
 void Reader::kwPnStart(const Token &t, int)
 {
     if (state().dest == Dest::Pn)
-        state().para.pnStart = qMax(1, t.hasParam ? t.param : 1);
+        state().para.pnStart = qBound(1, t.hasParam ? t.param : 1, 1000000);
 }
 
 void Reader::kwPnKind(const Token &, int arg)
