@@ -1501,12 +1501,13 @@ void Reader::applyParagraph()
     addListItem(listFor(p, kind, described, shownNumber));
 }
 
-// Paragraphs of one Word list share a list wherever they stand. RichEdit's
-// bullets form a list per run of consecutive items of one kind and level (the
-// level is where the bullet stands: \li plus \fi, in steps of a quarter
-// inch); a \pn description with \pnstart starts a new list, or continues
-// the last one of its kind and level whose numbers it carries on (as the
-// number in its bullet text, when there is one, says).
+// Paragraphs of one level of a Word list share a list wherever they stand,
+// until an item of a level above (see wordListFor). RichEdit's bullets form a
+// list per run of consecutive items of one kind and level (the level is where
+// the bullet stands: \li plus \fi, in steps of a quarter inch); a \pn
+// description with \pnstart starts a new list, or continues the last one of
+// its kind, level and text around the number whose numbers it carries on (as
+// the number in its bullet text, when there is one, says).
 Reader::ListRun *Reader::listFor(const ParaProps &p, ListKind kind, bool described, int shownNumber)
 {
     if (p.ls > 0) {
