@@ -281,6 +281,26 @@ Shape lsBullets(int n)
     return s;
 }
 
+// Articles numbered "Article 1 :", each with numbered points "1.1." under it,
+// from a Word list table: numbers the editor works out itself.
+Shape lsNumbers(int n)
+{
+    Shape s{QStringLiteral("%L1 numbered paragraphs (\\ls, 2 levels)").arg(n), kRtfHead, QStringLiteral("<ol>")};
+    s.rtf += "{\\*\\listtable{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'0bArticle \\'00 :;}"
+             "{\\levelnumbers\\'09;}\\fi-567\\li567}{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;}"
+             "{\\levelnumbers\\'01\\'03;}\\fi-567\\li1134}\\listid8}}"
+             "{\\*\\listoverridetable{\\listoverride\\listid8\\listoverridecount0\\ls1}}\r\n";
+    for (int i = 0; i < n; ++i) {
+        const int level = i % 5 == 0 ? 0 : 1;
+        s.rtf += "\\pard\\ls1\\ilvl" + QByteArray::number(level) + "\\f0\\fs20{\\listtext " + QByteArray::number(i) + "\\tab}"
+            + latin1(itemText(i)) + "\\par\r\n";
+        s.html += QStringLiteral("<li>") + itemText(i).toHtmlEscaped() + QStringLiteral("</li>\n");
+    }
+    s.rtf += "}\r\n";
+    s.html += QStringLiteral("</ol>");
+    return s;
+}
+
 Shape emptyParagraphs(int n)
 {
     Shape s{QStringLiteral("%L1 empty paragraphs").arg(n), kRtfHead, QString()};
@@ -804,6 +824,7 @@ int main(int argc, char *argv[])
         std::printf("Input shapes: RTF load into the editor beside QTextDocument::setHtml of the same content\n");
         loadShape(pnBullets(40000));
         loadShape(lsBullets(40000));
+        loadShape(lsNumbers(40000));
         loadShape(emptyParagraphs(1000000));
         loadShape(table(2000));
         loadShape(borderedTable(2000));

@@ -4,6 +4,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileWrite.h"
 #include "platform/rtf/Codec.h"
+#include "platform/rtf/Lists.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
@@ -13,6 +14,9 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QFile>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -327,6 +331,15 @@ void TRichEdit::showEvent(QShowEvent *event)
     QTextEdit::showEvent(event);
 }
 
+void TRichEdit::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    Rtf::PaintListMarkers(painter, *document(), QRectF(event->rect()).translated(-offset), offset,
+                          palette().color(QPalette::Text));
+}
+
 void TRichEdit::BeginUpdate()
 {
     if (m_updateDepth++ == 0)
@@ -479,6 +492,17 @@ void TRichEdit::SetParaBullet(bool on)
             QTextListFormat lf;
             lf.setStyle(QTextListFormat::ListDisc);
             c.createList(lf);
+            // Qt draws the new bullets: a marker the editor drew in these paragraphs goes.
+            const int first = document()->findBlock(c.selectionStart()).blockNumber();
+            const int last = document()->findBlock(c.selectionEnd()).blockNumber();
+            for (int n = first; n <= last; ++n) {
+                QTextBlock b = document()->findBlockByNumber(n);
+                if (Rtf::HidesQtMarker(b.blockFormat())) {
+                    QTextBlockFormat bf = b.blockFormat();
+                    bf.clearProperty(QTextFormat::ListStyle);
+                    QTextCursor(b).setBlockFormat(bf);
+                }
+            }
         }
     } else if (QTextList *list = c.currentList()) {
         const int first = document()->findBlock(c.selectionStart()).blockNumber();
@@ -489,6 +513,7 @@ void TRichEdit::SetParaBullet(bool on)
                 l->remove(b);
                 QTextBlockFormat bf = b.blockFormat();
                 bf.setIndent(0);
+                bf.clearProperty(QTextFormat::ListStyle);
                 QTextCursor bc(b);
                 bc.setBlockFormat(bf);
             }

@@ -106,6 +106,8 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    // Draws the list markers Qt cannot show (a list starting at 3, "1.2.").
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyDefaultFont(const QFont &font);

@@ -49,7 +49,15 @@ constexpr int kCellFillerProperty = QTextFormat::UserProperty + 23;
 // Block format: the empty paragraph Qt keeps in front of a table read at the
 // start of the document or of a cell, where RTF has none; a save leaves it out.
 constexpr int kTablePlaceholderProperty = QTextFormat::UserProperty + 24;
-// Lists: UserProperty + 40 to + 49.
+// Lists (QTextListFormat; see Lists.h): a Word list's kept {\list ...}
+// definition and {\listoverride ...} (without their \listid and \ls), the
+// Word list it belongs to (a number unique in the program's run) and its
+// level (\ilvl); for other lists, the number of the first item when it is not 1.
+constexpr int kListDefinitionProperty = QTextFormat::UserProperty + 40;
+constexpr int kListOverrideProperty = QTextFormat::UserProperty + 41;
+constexpr int kListInstanceProperty = QTextFormat::UserProperty + 42;
+constexpr int kListLevelProperty = QTextFormat::UserProperty + 43;
+constexpr int kListStartProperty = QTextFormat::UserProperty + 44;
 // Character formats the editor shows in part (underline kinds, raised text,
 // highlight): UserProperty + 50 to + 69.
 // Paragraph formats: the paragraph's RTF that the reader keeps unread

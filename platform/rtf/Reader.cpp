@@ -77,19 +77,6 @@ QTextListFormat::Style listStyle(Reader::ListKind kind)
     }
 }
 
-// Word's level number formats (\levelnfc).
-Reader::ListKind nfcKind(int nfc)
-{
-    switch (nfc) {
-    case 1: return Reader::ListKind::UpperRoman;
-    case 2: return Reader::ListKind::LowerRoman;
-    case 3: return Reader::ListKind::UpperAlpha;
-    case 4: return Reader::ListKind::LowerAlpha;
-    case 23: case 255: return Reader::ListKind::Bullet;
-    default: return Reader::ListKind::Decimal;
-    }
-}
-
 // The target of a HYPERLINK field's instruction: its address (quoted or
 // not) and its \\l "anchor", "" when the instruction is not a link.
 QString LinkTarget(const QString &instruction)
@@ -156,7 +143,7 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"revtbl", dest(Dest::KeptPart)}, {"rsidtbl", dest(Dest::Skip)}, {"xmlnstbl", dest(Dest::KeptPart)},
         {"generator", dest(Dest::Skip)}, {"themedata", dest(Dest::KeptPart)}, {"datastore", dest(Dest::KeptPart)},
         {"colorschememapping", dest(Dest::KeptPart)}, {"latentstyles", dest(Dest::KeptPart)},
-        {"pntxtb", dest(Dest::Skip)}, {"pntxta", dest(Dest::Skip)}, {"pnseclvl", dest(Dest::Skip)},
+        {"pntxtb", dest(Dest::PnBefore)}, {"pntxta", dest(Dest::PnAfter)}, {"pnseclvl", dest(Dest::Skip)},
         {"bkmkstart", dest(Dest::Kept)}, {"bkmkend", dest(Dest::Kept)}, {"xe", dest(Dest::Kept)},
         {"tc", dest(Dest::Kept)}, {"template", dest(Dest::KeptPart)}, {"docvar", dest(Dest::KeptPart)},
         {"footnote", dest(Dest::Kept)}, {"annotation", dest(Dest::Kept)}, {"atnid", dest(Dest::Kept)},
@@ -217,8 +204,7 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"pca", kw(&R::kwCodepage, 850)}, {"deff", kw(&R::kwDefaultFont)},
         {"fcharset", kw(&R::kwFontCharset)}, {"cpg", kw(&R::kwFontCodepage)},
         // Lists: Word's list tables and RichEdit's \pn paragraphs.
-        {"list", kw(&R::kwList)}, {"listid", kw(&R::kwListId)}, {"listlevel", kw(&R::kwListLevel)},
-        {"levelnfc", kw(&R::kwLevelNfc)}, {"levelnfcn", kw(&R::kwLevelNfc)},
+        {"list", kw(&R::kwList)}, {"listid", kw(&R::kwListId)},
         {"listoverride", kw(&R::kwListOverride)}, {"ls", kw(&R::kwLs)}, {"ilvl", kw(&R::kwIlvl)},
         {"pnlvlblt", kw(&R::kwPnKind, int(ListKind::Bullet))},
         {"pnlvlbody", kw(&R::kwPnKind, int(ListKind::Decimal))},
@@ -485,12 +471,17 @@ void Reader::groupEnd()
         m_fontName.clear();
         m_fontText.clear();
         break;
+    case Dest::PnBefore:
+    case Dest::PnAfter:
+        pnTextEnd(closed, outer);
+        break;
     case Dest::Pn:
     case Dest::PnText:
         // A bullet's text and its \pn description mark the paragraph they belong to.
         if (outer.dest == Dest::Text) {
             if (closed.dest == Dest::Pn) {
                 outer.para.pnStart = closed.para.pnStart;
+                pnTextEnd(closed, outer);
                 m_pnDescribed = true;
             }
             if (closed.para.list != ListKind::None)
@@ -568,6 +559,11 @@ void Reader::bytes(const char *data, int size)
             else
                 m_pnTextNumberRead = m_pnTextNumber > 0;
         }
+        return;
+    case Dest::PnBefore:
+    case Dest::PnAfter:
+        if (QString &text = s.dest == Dest::PnBefore ? s.para.pnBefore : s.para.pnAfter; text.size() < 64)
+            appendCp1252(text, QByteArray(data, qMin(size, 64)));
         return;
     case Dest::FieldInstruction:
         if (!m_fields.isEmpty() && m_fields.last().instruction.size() < 1024)
@@ -686,6 +682,12 @@ void Reader::kwDestination(const Token &t, int arg)
     s.dest = d;
     if (d == Dest::Pn || d == Dest::PnText)
         s.para.list = ListKind::None;
+    if (d == Dest::Pn || d == Dest::PnBefore)
+        s.para.pnBefore.clear();
+    if (d == Dest::Pn || d == Dest::PnAfter)
+        s.para.pnAfter.clear();
+    if (d == Dest::Pn)
+        s.para.pnAfterGiven = false;
     if (d == Dest::PnText) {
         m_pnTextNumber = 0;
         m_pnTextNumberRead = false;
@@ -1074,6 +1076,12 @@ void Reader::endRecording()
             m_fields.last().rtf = rec.bytes;
         }
         break;
+    case KeptUse::ListDefinition:
+        m_lists.addList(m_listId, rec.bytes, m_docCodepage);
+        break;
+    case KeptUse::ListOverride:
+        m_lists.addOverride(m_overrideLs, m_overrideListId, rec.bytes, m_docCodepage);
+        break;
     }
 }
 
@@ -1232,48 +1240,40 @@ void Reader::kwFontCodepage(const Token &t, int)
         m_fonts[m_fontId].codepage = t.param;
 }
 
-void Reader::kwList(const Token &, int)
+// Word's list table: each {\list ...} and {\listoverride ...} is kept whole
+// (see WordLists), but for its own numbers: the writer numbers lists anew.
+void Reader::kwList(const Token &t, int)
 {
-    if (state().dest == Dest::ListTable)
-        m_listDefs.append(ListDef());
+    if (state().dest != Dest::ListTable || m_rec.active)
+        return;
+    m_listId = 0;
+    QByteArray opening = "{";
+    recordWord(t, opening);
+    startRecording(KeptUse::ListDefinition, opening);
+}
+
+void Reader::kwListOverride(const Token &t, int)
+{
+    m_overrideLs = 0;
+    m_overrideListId = 0;
+    if (state().dest != Dest::ListOverrideTable || m_rec.active)
+        return;
+    QByteArray opening = "{";
+    recordWord(t, opening);
+    startRecording(KeptUse::ListOverride, opening);
 }
 
 void Reader::kwListId(const Token &t, int)
 {
     const int id = t.hasParam ? t.param : 0;
     const Dest d = state().dest;
-    if (d == Dest::ListTable && !m_listDefs.isEmpty()) {
-        m_listDefs.last().id = id;
-        if (!m_listDefIndex.contains(id))
-            m_listDefIndex.insert(id, int(m_listDefs.size() - 1));
-    }
-    else if (d == Dest::ListOverrideTable) {
+    if (d == Dest::ListTable) {
+        m_listId = id;
+        unrecordListNumber(t, KeptUse::ListDefinition);
+    } else if (d == Dest::ListOverrideTable) {
         m_overrideListId = id;
-        if (m_overrideLs)
-            m_overrides.insert(m_overrideLs, id);
+        unrecordListNumber(t, KeptUse::ListOverride);
     }
-}
-
-void Reader::kwListLevel(const Token &, int)
-{
-    if (state().dest == Dest::ListTable && !m_listDefs.isEmpty())
-        ++m_listDefs.last().levels;
-}
-
-void Reader::kwLevelNfc(const Token &t, int)
-{
-    if (state().dest != Dest::ListTable || m_listDefs.isEmpty())
-        return;
-    ListDef &def = m_listDefs.last();
-    const int level = def.levels - 1;
-    if (level >= 0 && level < 9)
-        def.nfc[level] = t.hasParam ? t.param : 0;
-}
-
-void Reader::kwListOverride(const Token &, int)
-{
-    m_overrideLs = 0;
-    m_overrideListId = 0;
 }
 
 void Reader::kwLs(const Token &t, int)
@@ -1282,10 +1282,32 @@ void Reader::kwLs(const Token &t, int)
     State &s = state();
     if (s.dest == Dest::ListOverrideTable) {
         m_overrideLs = ls;
-        if (m_overrideListId)
-            m_overrides.insert(ls, m_overrideListId);
+        unrecordListNumber(t, KeptUse::ListOverride);
     } else if (s.dest == Dest::Text) {
         s.para.ls = ls;
+    }
+}
+
+// A list's \listid or \ls, just recorded, is left out of its kept group.
+void Reader::unrecordListNumber(const Token &t, KeptUse use)
+{
+    if (!m_rec.active || m_rec.use != use || m_rec.depth != m_stack.size())
+        return;
+    QByteArray word;
+    recordWord(t, word);
+    if (m_rec.bytes.endsWith(word))
+        m_rec.bytes.chop(word.size());
+}
+
+// The text before and after a \pn number goes with its description, and the
+// description with the paragraph.
+void Reader::pnTextEnd(const State &closed, State &outer)
+{
+    if (closed.dest == Dest::Pn || (closed.dest == Dest::PnBefore && outer.dest == Dest::Pn))
+        outer.para.pnBefore = closed.para.pnBefore;
+    if (closed.dest == Dest::Pn || (closed.dest == Dest::PnAfter && outer.dest == Dest::Pn)) {
+        outer.para.pnAfter = closed.para.pnAfter;
+        outer.para.pnAfterGiven = closed.para.pnAfterGiven || closed.dest == Dest::PnAfter;
     }
 }
 
@@ -1297,7 +1319,7 @@ void Reader::kwIlvl(const Token &t, int)
 void Reader::kwPnStart(const Token &t, int)
 {
     if (state().dest == Dest::Pn)
-        state().para.pnStart = qMax(1, t.hasParam ? t.param : 1);
+        state().para.pnStart = qBound(1, t.hasParam ? t.param : 1, 1000000);
 }
 
 void Reader::kwPnKind(const Token &, int arg)
@@ -1450,13 +1472,10 @@ void Reader::endParagraph()
 
 Reader::ListKind Reader::listKindOf(const ParaProps &p) const
 {
-    if (p.ls > 0) {
-        const int id = m_overrides.value(p.ls, 0);
-        const auto def = m_listDefIndex.constFind(id);
-        if (id != 0 && def != m_listDefIndex.constEnd())
-            return nfcKind(m_listDefs.at(*def).nfc[p.level]);
-        return ListKind::Bullet;
-    }
+    // A Word list item: its list tells how it is numbered (see wordListFor);
+    // one that names no list we know is a bullet.
+    if (p.ls > 0)
+        return m_lists.knows(p.ls) ? ListKind::Decimal : ListKind::Bullet;
     return p.list;
 }
 
@@ -1531,15 +1550,18 @@ void Reader::applyParagraph()
     addListItem(listFor(p, kind, described, shownNumber));
 }
 
-// Paragraphs of one Word list share a list wherever they stand. RichEdit's
-// bullets form a list per run of consecutive items of one kind and level (the
-// level is where the bullet stands: \li plus \fi, in steps of a quarter
-// inch); a \pn description with \pnstart starts a new list, or continues
-// the last one of its kind and level whose numbers it carries on (as the
-// number in its bullet text, when there is one, says).
+// Paragraphs of one level of a Word list share a list wherever they stand,
+// until an item of a level above (see wordListFor). RichEdit's bullets form a
+// list per run of consecutive items of one kind and level (the level is where
+// the bullet stands: \li plus \fi, in steps of a quarter inch); a \pn
+// description with \pnstart starts a new list, or continues the last one of
+// its kind, level and text around the number whose numbers it carries on (as
+// the number in its bullet text, when there is one, says).
 Reader::ListRun *Reader::listFor(const ParaProps &p, ListKind kind, bool described, int shownNumber)
 {
     if (p.ls > 0) {
+        if (ListRun *run = wordListFor(p))
+            return run;
         const qint64 key = (qint64(p.ls) << 16) | (p.level << 8) | int(kind);
         ListRun *&run = m_wordLists[key];
         if (!run)
@@ -1551,12 +1573,47 @@ Reader::ListRun *Reader::listFor(const ParaProps &p, ListKind kind, bool describ
     // The number the item shows, when its text has one, tells better than
     // \pnstart, which some writers repeat on every item of a list.
     const int number = shownNumber > 0 ? shownNumber : p.pnStart;
-    const bool continues = described && number > 0 ? last && number > 1 && last->count == number - 1
-                                                    : last && last->pnRun == m_pnRun;
-    if (!continues)
+    const bool numbered = kind != ListKind::Bullet;
+    const bool sameText = !last || !numbered
+        || (last->format.numberPrefix() == p.pnBefore
+            && last->format.hasProperty(QTextFormat::ListNumberSuffix) == p.pnAfterGiven
+            && (!p.pnAfterGiven || last->format.numberSuffix() == p.pnAfter));
+    const bool continues = sameText
+        && (described && number > 0 ? last && number > 1 && last->first + last->count == number
+                                    : last && last->pnRun == m_pnRun);
+    if (!continues) {
         last = newList(kind, indent);
+        if (numbered) {
+            // A list that starts elsewhere than at 1 keeps its first number.
+            last->first = number > 0 ? number : 1;
+            if (!p.pnBefore.isEmpty())
+                last->format.setNumberPrefix(p.pnBefore);
+            if (p.pnAfterGiven)
+                last->format.setNumberSuffix(p.pnAfter);
+        }
+    }
     last->pnRun = m_pnRun;
     return last;
+}
+
+// A Word list's level holds a list per run of items numbered on from one
+// another: an item of a level above starts the next.
+Reader::ListRun *Reader::wordListFor(const ParaProps &p)
+{
+    WordLists::Item item;
+    if (!m_lists.next(p.ls, p.level, &item))
+        return nullptr;
+    ListRun *&run = m_wordLists[(qint64(p.ls) << 16) | (p.level << 8) | 0xFF];
+    if (!run || item.restarted) {
+        auto list = std::make_unique<ListRun>();
+        list->format = item.format;
+        list->word = true;
+        list->chunkLimit = IsBulletStyle(item.format.style()) ? kBulletChunk : kNumberChunk;
+        m_listRuns.push_back(std::move(list));
+        run = m_listRuns.back().get();
+    }
+    run->shown = item.text;
+    return run;
 }
 
 Reader::ListRun *Reader::newList(ListKind kind, int indent)
@@ -1575,13 +1632,39 @@ Reader::ListRun *Reader::newList(ListKind kind, int indent)
 void Reader::addListItem(ListRun *run)
 {
     if (!run->chunk || run->chunkSize >= run->chunkLimit) {
-        run->chunk = m_cursor.createList(run->format);
+        // A later part carries on the numbers of the part before it.
+        QTextListFormat format = run->format;
+        if (!run->word && run->first + run->count != 1)
+            format.setProperty(kListStartProperty, run->first + run->count);
+        run->chunk = m_cursor.createList(format);
         run->chunkSize = 0;
     } else {
         run->chunk->add(m_cursor.block());
     }
     ++run->chunkSize;
     ++run->count;
+    // Qt numbers a list's items from 1, in its own way: an item that shows
+    // another number has its marker drawn by the editor.
+    const QString shown = run->word ? run->shown : QtItemText(run->format, run->first + run->count - 1);
+    if (IsBulletStyle(run->format.style()))
+        return;
+    if (QtItemText(run->format, run->chunkSize) != shown) {
+        QTextBlockFormat hide;
+        HideQtMarker(hide);
+        m_cursor.mergeBlockFormat(hide);
+    }
+    // A marker stands in its list's indent: a wider one moves the list right.
+    if (shown.size() > run->widest) {
+        run->widest = int(shown.size());
+        const int indent = MarkerIndent(shown, QTextCursor(m_cursor.block()).charFormat().font(),
+                                        m_cursor.document()->indentWidth());
+        if (indent > run->format.indent()) {
+            run->format.setIndent(indent);
+            QTextListFormat format = run->chunk->format();
+            format.setIndent(indent);
+            run->chunk->setFormat(format);
+        }
+    }
 }
 
 void Reader::finish()

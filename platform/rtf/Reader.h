@@ -3,6 +3,7 @@
 // and paragraph properties, destination, \uc count), reads the font, colour
 // and list tables, decodes text through the code page in force, and inserts
 // text run by run at a cursor.
+#include "platform/rtf/Lists.h"
 #include "platform/rtf/Tokenizer.h"
 
 #include <QHash>
@@ -31,7 +32,8 @@ public:
 
     // Kept: a destination the editor does not show, kept whole as RTF at its place
     // (read as Skip); KeptPart: one of the document's own parts, kept with the document.
-    enum class Dest : quint8 { Text, Skip, Kept, KeptPart, FontTable, ColorTable, ListTable, ListOverrideTable, Pn, PnText, Upr, FieldInstruction };
+    enum class Dest : quint8 { Text, Skip, Kept, KeptPart, FontTable, ColorTable, ListTable, ListOverrideTable, Pn, PnText, Upr, FieldInstruction,
+                              PnBefore, PnAfter };
     enum class ListKind : quint8 { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
 
     struct CharProps {
@@ -64,6 +66,8 @@ public:
         int ls = 0;                     // Word list override number
         int level = 0;
         int pnStart = 0;                // \pnstart of a \pn description, 0: none
+        QString pnBefore, pnAfter;      // {\pntxtb ...} and {\pntxta ...} of a \pn description
+        bool pnAfterGiven = false;
         QByteArray kept;                // words the editor does not read, kept RTF
         int lineSpacing = 0;            // \sl, twips (negative: exactly)
         bool lineMultiple = false;      // \slmult1
@@ -85,11 +89,6 @@ private:
         int codepage = 0; // 0: the document's code page
         int charset = -1; // \fcharset, -1: none given
         QString family;   // the family the editor is given (shownFamily), once asked
-    };
-    struct ListDef {
-        int id = 0;
-        int levels = 0;
-        int nfc[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     };
 
     // Token handling.
@@ -125,9 +124,8 @@ private:
     void kwFontCodepage(const Token &t, int arg);
     void kwList(const Token &t, int arg);
     void kwListId(const Token &t, int arg);
-    void kwListLevel(const Token &t, int arg);
-    void kwLevelNfc(const Token &t, int arg);
     void kwListOverride(const Token &t, int arg);
+    void pnTextEnd(const State &closed, State &outer);
     void kwLs(const Token &t, int arg);
     void kwIlvl(const Token &t, int arg);
     void kwPnKind(const Token &t, int arg);
@@ -144,12 +142,13 @@ private:
     void kwBreak(const Token &t, int arg);
 
     // Kept RTF (see Kept.h).
-    enum class KeptUse : quint8 { Inline, Document, FieldPrefix };
+    enum class KeptUse : quint8 { Inline, Document, FieldPrefix, ListDefinition, ListOverride };
     void startRecording(KeptUse use, const QByteArray &opening);
     void record(const Token &t);
     void recordWord(const Token &t, QByteArray &out);
     void endRecording();
     void keepWord(const Token &t);
+    void unrecordListNumber(const Token &t, KeptUse use);
     void insertKept(const QByteArray &kept, const QString &shown = QString());
     void flushKeptWords();
     void applyField(QTextCharFormat &format) const;
@@ -181,8 +180,13 @@ private:
         int chunkLimit = 0;
         int count = 0;
         int pnRun = 0;
+        int first = 1;      // the number of its first item
+        int widest = 0;     // the length of the longest marker so far
+        bool word = false;  // a Word list's level: its numbers come from WordLists
+        QString shown;      // what the Word list's latest item shows
     };
     ListRun *listFor(const ParaProps &p, ListKind kind, bool described, int shownNumber);
+    ListRun *wordListFor(const ParaProps &p);
     ListRun *newList(ListKind kind, int indent);
     void addListItem(ListRun *run);
     QTextCharFormat charFormat(const CharProps &c);
@@ -236,8 +240,8 @@ private:
         QString href;            // a link's target
     };
     QVector<Field> m_fields;     // fields being read, innermost last
-    QVector<ListDef> m_listDefs;
-    QHash<int, int> m_overrides; // \ls number -> list id
+    WordLists m_lists;
+    int m_listId = 0;            // \listid of the {\list ...} being read
     int m_overrideLs = 0, m_overrideListId = 0;
 
     QString m_run;
@@ -257,9 +261,8 @@ private:
     int m_pnTextNumber = 0;      // the number its \pntext shows, 0: none
     bool m_pnTextNumberRead = false;
     std::vector<std::unique_ptr<ListRun>> m_listRuns;
-    QHash<qint64, ListRun *> m_wordLists; // by \ls, level and kind
+    QHash<qint64, ListRun *> m_wordLists; // by \ls and level
     QHash<int, ListRun *> m_pnLists;      // by kind and indent: the latest
-    QHash<int, int> m_listDefIndex;       // \listid -> index in m_listDefs
     QHash<CharProps, QTextCharFormat> m_formats;
     std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
     int m_fontsShown = 0;        // fonts of the table given a family so far

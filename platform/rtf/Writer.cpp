@@ -8,6 +8,7 @@
 #include "platform/rtf/Fonts.h"
 #include "platform/rtf/Kept.h"
 #include "platform/rtf/WriterTables.h"
+#include "platform/rtf/Lists.h"
 
 #include <QHash>
 #include <QStringEncoder>
@@ -87,6 +88,8 @@ private:
     void closeGroup();
     void writeParagraphStart(const QTextBlock &block, const QTextBlock &previous);
     void writeBullet(const QTextBlock &block, bool describe);
+    void writeListItem(const QTextBlock &block, bool describe);
+    QByteArray pnText(const char *destination, const QString &text);
     void writeProps(const RunProps &p);
     void word(const char *control);
     void word(const char *control, int value);
@@ -120,6 +123,7 @@ private:
     QList<OpenGroup> m_groups;
     int m_fieldId = 0;  // the field whose result is being written, 0: none
     QTextBlock m_previous;
+    ListTableWriter m_lists;
     bool m_needDelimiter = false;
     QByteArray m_body;
     TableWriter m_tables;
@@ -348,6 +352,10 @@ void Writer::writeBullet(const QTextBlock &block, bool describe)
 {
     QTextList *list = block.textList();
     const QTextListFormat::Style style = list->format().style();
+    if (IsWordList(list->format())) {
+        writeListItem(block, describe);
+        return;
+    }
     if (isBulletStyle(style)) {
         if (m_symbolFont < 0) {
             // An entry of its own: a text font of the same name keeps its code page.
@@ -358,20 +366,60 @@ void Writer::writeBullet(const QTextBlock &block, bool describe)
         if (describe)
             m_body += "{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(m_symbolFont) + "\\pnindent0{\\pntxtb\\'b7}}";
     } else {
-        const int number = list->itemNumber(block) + 1;
+        const int number = ListItemNumber(block);
         m_body += "{\\pntext\\f" + QByteArray::number(m_current.font) + ' ';
         m_needDelimiter = false;
-        QString marker = list->itemText(block);
+        QString marker = ListItemText(block);
         if (marker.isEmpty())
             marker = QString::number(number) + QLatin1Char('.');
         text(marker);
         m_body += "\\tab}";
         if (describe) {
+            const QTextListFormat format = list->format();
             m_body += "{\\*\\pn\\pnlvlbody\\pnf" + QByteArray::number(m_current.font) + "\\pnindent0\\pnstart"
-                + QByteArray::number(number) + '\\' + numberStyleWord(style) + "{\\pntxta.}}";
+                + QByteArray::number(number) + '\\' + numberStyleWord(style);
+            if (!format.numberPrefix().isEmpty())
+                m_body += pnText("pntxtb", format.numberPrefix());
+            m_body += format.hasProperty(QTextFormat::ListNumberSuffix) ? pnText("pntxta", format.numberSuffix())
+                                                                       : QByteArray("{\\pntxta.}");
+            m_body += '}';
         }
     }
     m_needDelimiter = false;
+}
+
+// The text before or after a \pn number.
+QByteArray Writer::pnText(const char *destination, const QString &s)
+{
+    QByteArray out = QByteArray("{\\") + destination;
+    m_needDelimiter = !s.isEmpty() && (s.at(0).isLetterOrNumber() || s.at(0) == QLatin1Char(' '));
+    text(s, out);
+    out += '}';
+    m_needDelimiter = false;
+    return out;
+}
+
+// A Word list's item: the number it shows, for readers that know no list
+// tables, then (when `describe`) its list and level, and the level's indents.
+void Writer::writeListItem(const QTextBlock &block, bool describe)
+{
+    const ListTableWriter::Paragraph item = m_lists.paragraph(block);
+    m_body += "{\\listtext\\f" + QByteArray::number(m_current.font) + ' ';
+    m_needDelimiter = false;
+    text(item.text);
+    if (item.follow == 0) {
+        m_body += "\\tab";
+    } else if (item.follow == 1) {
+        m_body += m_needDelimiter ? "  " : " ";
+    }
+    m_body += '}';
+    m_needDelimiter = false;
+    if (describe) {
+        word("ls", item.ls);
+        word("ilvl", item.level);
+        word("fi", item.first);
+        word("li", item.left);
+    }
 }
 
 void Writer::writeParagraphStart(const QTextBlock &block, const QTextBlock &previous)
@@ -395,9 +443,11 @@ void Writer::writeParagraphStart(const QTextBlock &block, const QTextBlock &prev
     word("pard");
     if (list) {
         writeBullet(block, true);
-        const int indent = kListIndent * qMax(1, list->format().indent());
-        word("fi", -kListIndent);
-        word("li", indent);
+        if (!IsWordList(list->format())) {
+            const int indent = kListIndent * qMax(1, list->format().indent());
+            word("fi", -kListIndent);
+            word("li", indent);
+        }
     } else {
         if (const int fi = qRound(bf.textIndent() * kTwipsPerPixel))
             word("fi", fi);
@@ -650,6 +700,7 @@ QByteArray Writer::write()
         writeBlock(block);
     closeField();
     m_tables.finish(m_body);
+    const QByteArray lists = m_lists.tables([this](const QByteArray &kept, QByteArray &to) { appendKept(kept, to); });
 
     QByteArray out;
     out.reserve(m_body.size() + 512);
@@ -666,6 +717,7 @@ QByteArray Writer::write()
             + QByteArray::number(qBlue(rgb)) + ';';
     }
     out += "}\r\n";
+    out += lists;
     out += documentKept;
     out += "\\viewkind4\\uc1 ";
     out += m_body;
