@@ -100,7 +100,10 @@ void TestRtfKept::keptThroughSave_data()
         << QByteArray("{\\rtf1 un\\page deux}") << QString("un\r\ndeux") << QByteArrayList{"un\\par", "\\pagebb deux"};
     QTest::newRow("line spacing and paragraph words")
         << QByteArray("{\\rtf1\\pard\\sl360\\slmult1\\keepn\\tx1134 a\\par b}") << QString("a\r\nb")
-        << QByteArrayList{"\\pard\\sl360\\slmult1\\keepn\\tx1134", "\\pard\\sl360\\slmult1\\keepn\\tx1134 b\\par"};
+        << QByteArrayList{"\\pard\\keepn\\tx1134\\sl360\\slmult1", "\\pard\\keepn\\tx1134\\sl360\\slmult1 b\\par"};
+    QTest::newRow("a style's paragraph is written whole after its style")
+        << QByteArray("{\\rtf1{\\stylesheet{\\s21\\qc\\sa120 Titre;}}\\pard\\s21\\ql\\sa0 a\\par}") << QString("a")
+        << QByteArrayList{"\\pard\\s21\\fi0\\li0\\ri0\\sb0\\sa0\\ql"};
     QTest::newRow("soft and non-breaking hyphens")
         << QByteArray("{\\rtf1 r\\'e9\\-ponse anti\\_virus}") << QString::fromUtf8("réponse anti\u2011virus")
         << QByteArrayList{"\\'e9\\'adponse"};

@@ -11,6 +11,7 @@
 #include "platform/rtf/Lists.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -441,6 +442,16 @@ void Writer::writeParagraphStart(const QTextBlock &block, const QTextBlock &prev
         return;
     }
     word("pard");
+    // The paragraph's kept words come first: a style (\sN) among them gives
+    // its own indents and alignment, which the words after it then set as the
+    // paragraph has them, zero and left included, as office suites write them.
+    const QByteArray kept = bf.property(kParaKeptProperty).toByteArray();
+    static const QRegularExpression styleWord(QStringLiteral("\\\\s[0-9]"));
+    const bool styled = !kept.isEmpty() && QString::fromLatin1(kept).contains(styleWord);
+    if (!kept.isEmpty()) {
+        appendKept(kept, m_body);
+        m_needDelimiter = true;
+    }
     if (list) {
         writeBullet(block, true);
         if (!IsWordList(list->format())) {
@@ -449,16 +460,16 @@ void Writer::writeParagraphStart(const QTextBlock &block, const QTextBlock &prev
             word("li", indent);
         }
     } else {
-        if (const int fi = qRound(bf.textIndent() * kTwipsPerPixel))
+        if (const int fi = qRound(bf.textIndent() * kTwipsPerPixel); fi || styled)
             word("fi", fi);
-        if (const int li = qRound(bf.leftMargin() * kTwipsPerPixel))
+        if (const int li = qRound(bf.leftMargin() * kTwipsPerPixel); li || styled)
             word("li", li);
     }
-    if (const int ri = qRound(bf.rightMargin() * kTwipsPerPixel))
+    if (const int ri = qRound(bf.rightMargin() * kTwipsPerPixel); ri || styled)
         word("ri", ri);
-    if (const int sb = qRound(bf.topMargin() * kTwipsPerPixel))
+    if (const int sb = qRound(bf.topMargin() * kTwipsPerPixel); sb || styled)
         word("sb", sb);
-    if (const int sa = qRound(bf.bottomMargin() * kTwipsPerPixel))
+    if (const int sa = qRound(bf.bottomMargin() * kTwipsPerPixel); sa || styled)
         word("sa", sa);
     const Qt::Alignment align = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (align & Qt::AlignRight)
@@ -467,17 +478,14 @@ void Writer::writeParagraphStart(const QTextBlock &block, const QTextBlock &prev
         word("qc");
     else if (align & Qt::AlignJustify)
         word("qj");
+    else if (styled)
+        word("ql");
     if (bf.hasProperty(kLineSpacingProperty)) {
         word("sl", bf.intProperty(kLineSpacingProperty));
         word("slmult", bf.boolProperty(kLineMultipleProperty) ? 1 : 0);
     }
     if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         word("pagebb");
-    const QByteArray kept = bf.property(kParaKeptProperty).toByteArray();
-    if (!kept.isEmpty()) {
-        appendKept(kept, m_body);
-        m_needDelimiter = true;
-    }
 }
 
 // A font's name is written in its character set's code page, as readers
