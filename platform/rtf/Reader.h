@@ -141,6 +141,7 @@ private:
     void kwParaKept(const Token &t, int arg);
     void kwDocumentKept(const Token &t, int arg);
     void kwBreak(const Token &t, int arg);
+    void kwLine(const Token &t, int arg);
 
     // Kept RTF (see Kept.h).
     enum class KeptUse : quint8 { Inline, Document, FieldPrefix };
@@ -167,6 +168,10 @@ private:
     void newBlock();
     QTextBlockFormat blockFormat(const ParaProps &p, ListKind kind) const;
     void finish();
+    // Paragraphs of very many soft line breaks, held in several blocks (LongParagraphs.h).
+    void splitParagraph();
+    void applyHeldParagraph();
+    void endHeldParagraphs();
     void endField();
     void fieldResult();
     struct Field;
@@ -261,6 +266,9 @@ private:
     QHash<CharProps, QTextCharFormat> m_formats;
     std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
     int m_fontsShown = 0;        // fonts of the table given a family so far
+    int m_lineBreaks = 0;        // soft line breaks in the current block
+    int m_heldFirst = -1;        // the first block of the paragraph held in several blocks, -1: none
+    int m_readFrom = -1;         // where the read began, when it began inside such a paragraph
 };
 
 size_t qHash(const Reader::CharProps &c, size_t seed = 0);
