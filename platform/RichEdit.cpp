@@ -672,7 +672,13 @@ QMimeData *TRichEdit::createMimeDataFromSelection() const
     QTextDocument copy;
     QTextCursor into(&copy);
     into.insertFragment(selection.selection());
-    data->setData(kRtfMime, Rtf::Write(copy, DefaultCharFormat()));
+    // The selection never holds the mark of its last paragraph: the copy ends
+    // without one, so that a paste inside a paragraph does not cut it in two.
+    QByteArray rtf = Rtf::Write(copy, DefaultCharFormat());
+    static const QByteArray lastMark = "\\par\r\n}\r\n";
+    if (rtf.endsWith(lastMark))
+        rtf.replace(rtf.size() - lastMark.size(), lastMark.size(), "}\r\n");
+    data->setData(kRtfMime, rtf);
     data->setText(SelText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     return data;
 }
