@@ -3,6 +3,7 @@
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
 #include "platform/rtf/Fonts.h"
+#include "platform/rtf/LongParagraphs.h"
 
 #include <QList>
 #include <QSignalBlocker>
@@ -176,11 +177,11 @@ struct TextLine {
     QList<Segment> segments;
 };
 
-// The text lines of one paragraph. A line that is empty takes the format of
-// the break that ends it, or the paragraph's own format at its end.
-void appendLines(const QTextBlock &block, const FormatWriter &writer, QList<TextLine> &lines)
+// The text lines of one block of a paragraph. A line that is empty takes the
+// format of the break that ends it, or `end` at the block's end.
+void appendLines(const QTextBlock &block, const Paragraph &paragraph, const QTextCharFormat &end,
+                 const FormatWriter &writer, QList<TextLine> &lines)
 {
-    const Paragraph paragraph = paragraphOf(block);
     TextLine line{paragraph, {}, {}};
     bool started = false; // the line's start format is known
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -210,7 +211,7 @@ void appendLines(const QTextBlock &block, const FormatWriter &writer, QList<Text
         }
     }
     if (!started)
-        line.startFormat = writer.runOf(block.charFormat());
+        line.startFormat = writer.runOf(end);
     lines.append(line);
 }
 
@@ -219,8 +220,16 @@ QList<TextLine> textLines(const QTextDocument &document, const FormatWriter &wri
     QList<TextLine> lines;
     if (document.isEmpty())
         return lines;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        appendLines(block, writer, lines);
+    // A paragraph held in several blocks goes on in the next block after a
+    // soft line break, in the format of the separator (LongParagraphs.h).
+    Paragraph paragraph;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block == document.begin() || !Rtf::IsSoftContinuation(block))
+            paragraph = paragraphOf(block);
+        const QTextBlock next = block.next();
+        appendLines(block, paragraph, Rtf::IsSoftContinuation(next) ? next.charFormat() : block.charFormat(),
+                    writer, lines);
+    }
     return lines;
 }
 

@@ -5,12 +5,15 @@
 #include "platform/FileWrite.h"
 #include "platform/rtf/Codec.h"
 #include "platform/rtf/Lists.h"
+#include "platform/rtf/LongParagraphs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QToolTip>
 #include <QUrl>
 #include <QFile>
@@ -27,6 +30,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -101,6 +105,9 @@ TRichEdit::TRichEdit(QWidget *parent)
     QTextCharFormat fmt = DefaultCharFormat();
     fmt.setForeground(QColor(0, 0, 0));
     setCurrentCharFormat(fmt);
+    connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_edited = true; });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { keepParagraphsWhole(position, added); });
 }
 
 namespace {
@@ -120,6 +127,13 @@ QString plainText(const QTextBlock &block)
     return t;
 }
 
+// The separator in front of a block: a paragraph break (CR LF), or the soft
+// line break after which a paragraph held in several blocks goes on.
+int separatorLength(const QTextBlock &next)
+{
+    return Rtf::IsSoftContinuation(next) ? 1 : 2;
+}
+
 } // namespace
 
 QString TRichEdit::Text() const
@@ -127,7 +141,7 @@ QString TRichEdit::Text() const
     QString out;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
         if (b != document()->begin())
-            out += QStringLiteral("\r\n");
+            out += separatorLength(b) == 1 ? QString(QChar(0x0B)) : QStringLiteral("\r\n");
         out += plainText(b);
     }
     return out;
@@ -146,9 +160,10 @@ int TRichEdit::TextOffsetToPosition(int offset) const
                 return b.position() + i;
             ++shown;
         }
-        if (offset <= at + shown + 1 || !b.next().isValid())
+        const int separator = b.next().isValid() ? separatorLength(b.next()) : 0;
+        if (offset < at + shown + separator || !b.next().isValid())
             return b.position() + int(raw.size()); // at the paragraph's end (or within its CR LF)
-        at += shown + 2;
+        at += shown + separator;
     }
     return 0;
 }
@@ -247,6 +262,9 @@ void TRichEdit::LoadFromStream(const QByteArray &data)
 void TRichEdit::rebuild(const std::function<void(QTextCursor &)> &build)
 {
     QTextDocument *doc = document();
+    // What the build inserts comes with its paragraphs whole.
+    m_loading = true;
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
     Clear();
     suspendLayout();
     QTextCursor c(doc);
@@ -382,7 +400,16 @@ void TRichEdit::SetSelLength(int length)
 
 QString TRichEdit::SelText() const
 {
-    QString t = textCursor().selectedText();
+    const QTextCursor c = textCursor();
+    QString t = c.selectedText(); // one character per position
+    // The blocks of a paragraph held in several blocks are parted by soft breaks.
+    for (QTextBlock b = document()->findBlock(c.selectionStart()); b.isValid(); b = b.next()) {
+        const int separator = b.position() + b.length() - 1;
+        if (separator >= c.selectionEnd())
+            break;
+        if (Rtf::IsSoftContinuation(b.next()))
+            t[separator - c.selectionStart()] = QChar(0x2028);
+    }
     t.removeIf([](QChar c) { return !isShownText(c); });
     t.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
     t.replace(QChar(0x2028), QChar(0x0B));
@@ -394,9 +421,7 @@ void TRichEdit::SetSelText(const QString &text)
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     t.replace(QChar(0x0B), QChar(0x2028));
-    QTextCursor c = textCursor();
-    c.insertText(t);
-    setTextCursor(c);
+    insertStartingParagraphs([&](QTextCursor &c) { c.insertText(t); });
 }
 
 int TRichEdit::FindText(const QString &text) const
@@ -473,22 +498,29 @@ Qt::Alignment TRichEdit::ParaAlignment() const
     return Qt::AlignLeft;
 }
 
+// Paragraph commands act on whole paragraphs, however many blocks hold them.
 void TRichEdit::SetParaAlignment(Qt::Alignment alignment)
 {
-    setAlignment(alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify));
+    QTextBlockFormat f;
+    f.setAlignment(alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify));
+    QTextCursor c = wholeParagraphs(textCursor());
+    c.beginEditBlock();
+    c.mergeBlockFormat(f);
+    Rtf::FormatParagraphs(document(), c.selectionStart(), c.selectionEnd());
+    c.endEditBlock();
 }
 
 bool TRichEdit::ParaBullet() const
 {
-    return textCursor().currentList() != nullptr;
+    return Rtf::ParagraphFirstBlock(textCursor().block()).textList() != nullptr;
 }
 
 void TRichEdit::SetParaBullet(bool on)
 {
-    QTextCursor c = textCursor();
+    QTextCursor c = wholeParagraphs(textCursor());
     c.beginEditBlock();
     if (on) {
-        if (!c.currentList()) {
+        if (!ParaBullet()) {
             QTextListFormat lf;
             lf.setStyle(QTextListFormat::ListDisc);
             c.createList(lf);
@@ -504,7 +536,7 @@ void TRichEdit::SetParaBullet(bool on)
                 }
             }
         }
-    } else if (QTextList *list = c.currentList()) {
+    } else if (QTextList *list = Rtf::ParagraphFirstBlock(textCursor().block()).textList()) {
         const int first = document()->findBlock(c.selectionStart()).blockNumber();
         const int last = document()->findBlock(c.selectionEnd()).blockNumber();
         for (int n = first; n <= last; ++n) {
@@ -520,6 +552,7 @@ void TRichEdit::SetParaBullet(bool on)
         }
         Q_UNUSED(list);
     }
+    Rtf::FormatParagraphs(document(), c.selectionStart(), c.selectionEnd());
     c.endEditBlock();
 }
 
@@ -667,7 +700,13 @@ QMimeData *TRichEdit::createMimeDataFromSelection() const
     QTextDocument copy;
     QTextCursor into(&copy);
     into.insertFragment(selection.selection());
-    data->setData(kRtfMime, Rtf::Write(copy, DefaultCharFormat()));
+    // The selection never holds the mark of its last paragraph: the copy ends
+    // without one, so that a paste inside a paragraph does not cut it in two.
+    QByteArray rtf = Rtf::Write(copy, DefaultCharFormat());
+    static const QByteArray lastMark = "\\par\r\n}\r\n";
+    if (rtf.endsWith(lastMark))
+        rtf.replace(rtf.size() - lastMark.size(), lastMark.size(), "}\r\n");
+    data->setData(kRtfMime, rtf);
     data->setText(SelText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     return data;
 }
@@ -685,5 +724,90 @@ void TRichEdit::insertFromMimeData(const QMimeData *source)
             return;
         }
     }
-    QTextEdit::insertFromMimeData(source);
+    insertStartingParagraphs([&](QTextCursor &) { QTextEdit::insertFromMimeData(source); });
+    ensureCursorVisible();
+}
+
+// --- Paragraphs held in several blocks ------------------------------------------
+// (platform/rtf/LongParagraphs.h)
+
+// After an edit (a paragraph break deleted, a bullet taken off, an
+// alignment given to some of the blocks), the blocks of a paragraph held in
+// several blocks follow its first block again, in the same step of undo.
+// An undo or a redo gives back what an edit left whole: nothing to do then.
+void TRichEdit::keepParagraphsWhole(int position, int added)
+{
+    QTextDocument *doc = document();
+    const bool edited = std::exchange(m_edited, false) || !doc->isUndoRedoEnabled();
+    if (m_loading || !edited || !Rtf::FormatParagraphs(doc, position - 1, position + added + 1, false))
+        return;
+    QTextCursor c(doc);
+    c.joinPreviousEditBlock();
+    Rtf::FormatParagraphs(doc, position - 1, position + added + 1);
+    c.endEditBlock();
+    m_edited = false;
+}
+
+// The selection stretched over the whole of the paragraphs it touches.
+QTextCursor TRichEdit::wholeParagraphs(const QTextCursor &cursor) const
+{
+    const QTextBlock first = Rtf::ParagraphFirstBlock(document()->findBlock(cursor.selectionStart()));
+    const QTextBlock last = Rtf::ParagraphLastBlock(document()->findBlock(cursor.selectionEnd()));
+    QTextCursor c(document());
+    c.setPosition(first.position());
+    c.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    return c;
+}
+
+// Inserts at the caret, in one step of undo; a paragraph break that comes
+// into a paragraph held in several blocks starts a paragraph there.
+void TRichEdit::insertStartingParagraphs(const std::function<void(QTextCursor &)> &insert)
+{
+    QTextCursor c = textCursor();
+    c.beginEditBlock();
+    const int from = c.selectionStart();
+    insert(c);
+    Rtf::StartParagraphs(document(), from, c.position());
+    c.endEditBlock();
+    setTextCursor(c);
+}
+
+void TRichEdit::keyPressEvent(QKeyEvent *event)
+{
+    QTextDocument *doc = document();
+    const QTextCursor c = textCursor();
+    const auto held = [](const QTextBlock &b) {
+        return Rtf::IsSoftContinuation(b) || Rtf::IsSoftContinuation(b.next());
+    };
+    if (!isReadOnly() && event->matches(QKeySequence::InsertParagraphSeparator)
+        && (held(doc->findBlock(c.selectionStart())) || held(doc->findBlock(c.selectionEnd())))) {
+        insertStartingParagraphs([](QTextCursor &at) { at.insertBlock(); });
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    // Backspace and Delete next to a paragraph held in several blocks make
+    // one step of undo with what keeps the paragraph whole (Qt makes a lone
+    // deleted character a step of its own, which nothing can join).
+    const QTextBlock block = c.block();
+    if (isReadOnly() || c.hasSelection() || (event->key() != Qt::Key_Backspace && event->key() != Qt::Key_Delete)
+        || !(held(block.previous()) || held(block) || held(block.next()))) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    QTextCursor step(doc);
+    step.beginEditBlock();
+    if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::GroupSwitchModifier))
+        && c.atBlockStart() && Rtf::IsSoftContinuation(block)) {
+        // At the start of a block that continues a paragraph, Backspace
+        // removes the soft break in front of it (Qt would take an indent off).
+        QTextCursor at = c;
+        at.deletePreviousChar();
+        setTextCursor(at);
+        event->accept();
+    } else {
+        QTextEdit::keyPressEvent(event);
+    }
+    step.endEditBlock();
+    ensureCursorVisible();
 }

@@ -100,6 +100,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -114,9 +115,15 @@ private:
     void rebuild(const std::function<void(QTextCursor &)> &build);
     void suspendLayout();
     void resumeLayout();
+    // Paragraphs held in several blocks (platform/rtf/LongParagraphs.h).
+    void keepParagraphsWhole(int position, int added);
+    QTextCursor wholeParagraphs(const QTextCursor &cursor) const;
+    void insertStartingParagraphs(const std::function<void(QTextCursor &)> &insert);
 
     int m_maxLength = 0;
     int m_updateDepth = 0;
     bool m_layoutSuspended = false;
+    bool m_loading = false;     // a load replaces the document (its paragraphs come whole)
+    bool m_edited = false;      // the last change was an edit, not an undo or a redo
     QSizeF m_suspendedPageSize; // the page size to give back once laid out
 };

@@ -58,6 +58,8 @@ private slots:
     void linksOpenWebAndMailOnly();
     void ctrlClickFollowsALink();
     void copyAndPasteKeepWhatIsUnseen();
+    void pastedPartOfAParagraph_data();
+    void pastedPartOfAParagraph();
 };
 
 // Records the addresses the desktop would open.
@@ -513,6 +515,33 @@ void TestRichEdit::copyAndPasteKeepWhatIsUnseen()
     QVERIFY2(saved.contains("{\\v cach\\u233?}"), saved.constData());
     QVERIFY2(saved.contains("{\\field{\\*\\fldinst HYPERLINK \"https://x.fr\"}{\\fldrslt"), saved.constData());
     QVERIFY(e.document()->isUndoAvailable());
+}
+
+void TestRichEdit::pastedPartOfAParagraph_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("text");
+    // From "un deux\r\ntrois", pasted between "tr" and "ois".
+    QTest::newRow("a word") << 3 << 4 << "un deux\r\ntrdeuxois";
+    QTest::newRow("a word and its paragraph mark") << 3 << 5 << "un deux\r\ntrdeux\r\nois";
+    QTest::newRow("across paragraphs") << 5 << 5 << "un deux\r\ntrux\r\ntrois";
+}
+
+// A paste adds the paragraph breaks it holds and no other.
+void TestRichEdit::pastedPartOfAParagraph()
+{
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, text);
+    TRichEdit e;
+    e.SetText(QStringLiteral("un deux\r\ntrois"));
+    e.SetSelStart(start);
+    e.SetSelLength(length);
+    e.copy();
+    e.SetSelStart(10);
+    e.paste();
+    QCOMPARE(e.Text(), text);
 }
 
 QTEST_MAIN(TestRichEdit)

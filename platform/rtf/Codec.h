@@ -66,6 +66,11 @@ constexpr int kParaKeptProperty = QTextFormat::UserProperty + 70;
 // \sl as read (twips; negative: exactly) and \slmult, beside the line height shown.
 constexpr int kLineSpacingProperty = QTextFormat::UserProperty + 71;
 constexpr int kLineMultipleProperty = QTextFormat::UserProperty + 72;
+// A paragraph of very many soft line breaks is held in several blocks (see
+// LongParagraphs.h): the blocks after its first carry kSoftContinuationProperty,
+// and its first the space after the paragraph, shown after its last block.
+constexpr int kSoftContinuationProperty = QTextFormat::UserProperty + 75;
+constexpr int kSoftSpaceAfterProperty = QTextFormat::UserProperty + 76;
 // The root frame's format: the document's own RTF kept unseen (style sheet,
 // information, headers, footers, page and section settings), written after
 // the font and colour tables.

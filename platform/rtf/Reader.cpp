@@ -4,6 +4,7 @@
 #include "platform/rtf/CharKinds.h"
 #include "platform/rtf/Kept.h"
 #include "platform/rtf/Fonts.h"
+#include "platform/rtf/LongParagraphs.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -153,7 +154,7 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"ftnsep", dest(Dest::KeptPart)}, {"ftnsepc", dest(Dest::KeptPart)}, {"aftnsep", dest(Dest::KeptPart)},
         {"aftnsepc", dest(Dest::KeptPart)}, {"ftncn", dest(Dest::KeptPart)}, {"aftncn", dest(Dest::KeptPart)},
         // Characters.
-        {"tab", chr('\t')}, {"line", chr(0x2028)}, {"emdash", chr(0x2014)}, {"endash", chr(0x2013)},
+        {"tab", chr('\t')}, {"line", kw(&R::kwLine)}, {"emdash", chr(0x2014)}, {"endash", chr(0x2013)},
         {"lquote", chr(0x2018)}, {"rquote", chr(0x2019)}, {"ldblquote", chr(0x201C)},
         {"rdblquote", chr(0x201D)}, {"bullet", chr(0x2022)}, {"emspace", chr(0x2003)},
         {"enspace", chr(0x2002)}, {"qmspace", chr(0x2005)}, {"zwj", chr(0x200D)}, {"zwnj", chr(0x200C)},
@@ -364,6 +365,14 @@ void Reader::read(const QByteArray &data)
     m_blockFormat = m_hostBlockFormat;
     m_blockCharFormat = m_cursor.blockCharFormat();
     m_blockOwned = m_cursor.block().length() == 1;
+    if (IsSoftContinuation(m_cursor.block()) || IsSoftContinuation(m_cursor.block().next())) {
+        // Read into a paragraph held in several blocks: its properties are its first block's.
+        m_readFrom = m_cursor.position();
+        if (IsSoftContinuation(m_cursor.block())) {
+            m_heldFirst = ParagraphFirstBlock(m_cursor.block()).position();
+            m_hostBlockFormat = ParagraphFirstBlock(m_cursor.block()).blockFormat();
+        }
+    }
 
     Tokenizer tokens(data);
     m_tokens = &tokens;
@@ -431,6 +440,7 @@ void Reader::read(const QByteArray &data)
         }
     }
     finish();
+    endHeldParagraphs();
 }
 
 void Reader::groupStart()
@@ -807,6 +817,23 @@ void Reader::kwBreak(const Token &t, int arg)
         return;
     }
     recordWord(t, m_keptWords);
+}
+
+// \line, a soft line break. A paragraph of very many of them is held in
+// several blocks (LongParagraphs.h): the break past kSoftBreaksPerBlock in a
+// block ends the block. Hidden breaks and those of a field's result stay
+// characters.
+void Reader::kwLine(const Token &, int)
+{
+    const State &s = state();
+    if (s.dest == Dest::Text && !s.chr.hidden && m_fields.isEmpty()) {
+        startRun();
+        if (++m_lineBreaks > kSoftBreaksPerBlock) {
+            splitParagraph();
+            return;
+        }
+    }
+    addChar(0x2028);
 }
 
 // A footnote's mark shows its number, raised; the footnote itself follows
@@ -1520,10 +1547,15 @@ void Reader::newBlock()
     m_blockCharFormat = charFormat(state().chr);
     m_cursor.insertBlock(m_blockFormat, m_blockCharFormat);
     m_blockOwned = true;
+    m_lineBreaks = 0;
 }
 
 void Reader::applyParagraph()
 {
+    if (m_heldFirst >= 0) {
+        applyHeldParagraph();
+        return;
+    }
     const State &s = state();
     const ParaProps &p = s.para;
     const ListKind kind = listKindOf(p);
@@ -1694,6 +1726,52 @@ void Reader::finish()
     }
     if (m_blockOwned && m_blockHasText)
         applyParagraph();
+}
+
+// The block ends where the break stood; the block separator takes the
+// break's format (the next block's character format, as Qt keeps it), and
+// the next block continues the paragraph.
+void Reader::splitParagraph()
+{
+    flushRun();
+    m_lineBreaks = 0;
+    if (m_heldFirst < 0)
+        m_heldFirst = m_cursor.block().position();
+    const ParaProps &p = state().para;
+    m_blockFormat = ContinuationFormat(blockFormat(p, listKindOf(p)));
+    m_blockCharFormat = charFormat(state().chr);
+    m_cursor.insertBlock(m_blockFormat, m_blockCharFormat);
+}
+
+// A paragraph held in several blocks: its properties, its character format
+// and its list item go to its first block, and the blocks after it follow.
+void Reader::applyHeldParagraph()
+{
+    const int end = m_cursor.position();
+    m_cursor.setPosition(m_heldFirst);
+    m_heldFirst = -1;
+    m_blockFormat = m_cursor.blockFormat();
+    m_blockCharFormat = m_cursor.blockCharFormat();
+    applyParagraph();
+    FormatParagraph(m_cursor.block());
+    m_cursor.setPosition(end);
+    m_blockFormat = m_cursor.blockFormat();
+    m_blockCharFormat = m_cursor.blockCharFormat();
+}
+
+// What a read leaves open: a paragraph held in several blocks that did not
+// end, and the paragraphs where the read began and ended, when it began in
+// such a paragraph.
+void Reader::endHeldParagraphs()
+{
+    QTextDocument *doc = m_cursor.document();
+    if (m_heldFirst >= 0)
+        FormatParagraph(doc->findBlock(m_heldFirst));
+    m_heldFirst = -1;
+    if (m_readFrom >= 0) {
+        FormatParagraphs(doc, m_readFrom - 1, m_readFrom + 1);
+        FormatParagraphs(doc, m_cursor.position() - 1, m_cursor.position() + 1);
+    }
 }
 
 QTextCharFormat Reader::charFormat(const CharProps &c)

@@ -140,6 +140,7 @@ private:
     void kwParaKept(const Token &t, int arg);
     void kwDocumentKept(const Token &t, int arg);
     void kwBreak(const Token &t, int arg);
+    void kwLine(const Token &t, int arg);
 
     // Kept RTF (see Kept.h).
     enum class KeptUse : quint8 { Inline, Document, FieldPrefix, ListDefinition, ListOverride };
@@ -167,6 +168,10 @@ private:
     void newBlock();
     QTextBlockFormat blockFormat(const ParaProps &p, ListKind kind) const;
     void finish();
+    // Paragraphs of very many soft line breaks, held in several blocks (LongParagraphs.h).
+    void splitParagraph();
+    void applyHeldParagraph();
+    void endHeldParagraphs();
     void endField();
     void fieldResult();
     struct Field;
@@ -291,6 +296,9 @@ private:
     };
     std::unique_ptr<Tables, TablesDeleter> m_tables;
     int m_tableLevel = 0; // tables open at the cursor, nested ones included
+    int m_lineBreaks = 0;        // soft line breaks in the current block
+    int m_heldFirst = -1;        // the first block of the paragraph held in several blocks, -1: none
+    int m_readFrom = -1;         // where the read began, when it began inside such a paragraph
 };
 
 size_t qHash(const Reader::CharProps &c, size_t seed = 0);

@@ -9,6 +9,7 @@
 #include "platform/rtf/Kept.h"
 #include "platform/rtf/WriterTables.h"
 #include "platform/rtf/Lists.h"
+#include "platform/rtf/LongParagraphs.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -88,6 +89,7 @@ private:
     void openGroup();
     void closeGroup();
     void writeParagraphStart(const QTextBlock &block, const QTextBlock &previous);
+    void writeSoftBreak(const QTextBlock &block);
     void writeBullet(const QTextBlock &block, bool describe);
     void writeListItem(const QTextBlock &block, bool describe);
     QByteArray pnText(const char *destination, const QString &text);
@@ -125,6 +127,8 @@ private:
     int m_fieldId = 0;  // the field whose result is being written, 0: none
     QTextBlock m_previous;
     ListTableWriter m_lists;
+    QTextBlock m_paragraph;  // the first block of the paragraph being written
+    bool m_held = false;     // the paragraph goes on in the next block (LongParagraphs.h)
     bool m_needDelimiter = false;
     QByteArray m_body;
     TableWriter m_tables;
@@ -425,18 +429,19 @@ void Writer::writeListItem(const QTextBlock &block, bool describe)
 
 void Writer::writeParagraphStart(const QTextBlock &block, const QTextBlock &previous)
 {
-    const QTextBlockFormat bf = block.blockFormat();
+    const QTextBlockFormat bf = ParagraphFormat(block);
+    const QTextBlockFormat before = ParagraphFormat(previous);
     QTextList *list = block.textList();
     // A list item that continues the list of the paragraph before it, with the
     // same layout, only needs its bullet text: the \pn description stays in force.
     if (list && previous.isValid() && previous.textList() == list
-        && previous.blockFormat().alignment() == bf.alignment()
-        && previous.blockFormat().rightMargin() == bf.rightMargin()
-        && previous.blockFormat().topMargin() == bf.topMargin()
-        && previous.blockFormat().bottomMargin() == bf.bottomMargin()
-        && previous.blockFormat().property(kParaKeptProperty) == bf.property(kParaKeptProperty)
-        && previous.blockFormat().property(kLineSpacingProperty) == bf.property(kLineSpacingProperty)
-        && previous.blockFormat().property(kLineMultipleProperty) == bf.property(kLineMultipleProperty)
+        && before.alignment() == bf.alignment()
+        && before.rightMargin() == bf.rightMargin()
+        && before.topMargin() == bf.topMargin()
+        && before.bottomMargin() == bf.bottomMargin()
+        && before.property(kParaKeptProperty) == bf.property(kParaKeptProperty)
+        && before.property(kLineSpacingProperty) == bf.property(kLineSpacingProperty)
+        && before.property(kLineMultipleProperty) == bf.property(kLineMultipleProperty)
         && !(bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
         writeBullet(block, false);
         return;
@@ -536,10 +541,16 @@ void Writer::fontName(const QString &name, int charset, QByteArray &out)
 
 void Writer::writeBlock(const QTextBlock &block)
 {
-    if (!enterTables(block))
-        return;
-    writeParagraphStart(block, m_previous);
-    writeCellWords();
+    const bool continued = m_held;
+    if (continued) {
+        writeSoftBreak(block);
+    } else {
+        if (!enterTables(block))
+            return;
+        writeParagraphStart(block, m_previous);
+        writeCellWords();
+        m_paragraph = block;
+    }
     bool empty = true;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
@@ -550,6 +561,9 @@ void Writer::writeBlock(const QTextBlock &block)
     }
     if (empty)
         writeProps(toProps(block.charFormat())); // the empty line keeps its size
+    m_held = IsSoftContinuation(block.next());
+    if (m_held)
+        return;
     // A field's group closes in its paragraph, whose mark must see the
     // paragraph's properties and not the group's.
     closeField();
@@ -557,7 +571,28 @@ void Writer::writeBlock(const QTextBlock &block)
     if (m_haveCurrent && m_current.vertical != 0)
         writeProps([this] { RunProps p = m_current; p.vertical = 0; return p; }());
     writeParagraphEnd(block);
-    m_previous = block;
+    m_previous = m_paragraph;
+}
+
+// The blocks of a paragraph held in several blocks are parted by the soft
+// line break they stand for, in the format of their separator (the block's
+// character format, as Qt keeps it).
+void Writer::writeSoftBreak(const QTextBlock &block)
+{
+    // The break belongs to a field only when the field goes on after it.
+    int field = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().isValid()) {
+            field = it.fragment().charFormat().intProperty(kFieldIdProperty);
+            break;
+        }
+    }
+    if (field != m_fieldId)
+        closeField();
+    RunProps props = propsOf(block.charFormatIndex(), block.charFormat());
+    props.caps = props.raise = props.raiseScale = 0; // such text is written in groups of its own
+    writeProps(props);
+    word("line");
 }
 
 // Tables (WriterTables.cpp): the rows and cells to end and start before a
