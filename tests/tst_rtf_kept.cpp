@@ -113,6 +113,10 @@ void TestRtfKept::keptThroughSave_data()
     QTest::newRow("backslash before a byte above ASCII in a kept group")
         << QByteArray("{\\rtf1 a{\\*\\inconnu \\\xff\\\x01 x\\ab\\\x90y}b}") << QString("ab")
         << QByteArrayList{"{\\*\\inconnu  x\\ab y}"};
+    QTest::newRow("a font table in the text or in a kept group redefines nothing")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Georgia;}}\\f1 a{\\*\\inconnu{\\fonttbl{\\f1\\fcharset2 Symbol;}}}"
+                      "b{\\rtf0{\\fonttbl{\\f1\\fcharset2 Symbol;}}c}d}")
+        << QString("abcd") << QByteArrayList{"Georgia;}}"};
     QTest::newRow("kept group in a code page of its own")
         << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\uc2 a{\\*\\inconnu \\u915\\'81\\'82}b}") << QString("ab")
         << QByteArrayList{"{\\*\\inconnu\\uc2\\u915\\'81\\'82}"};

@@ -667,6 +667,14 @@ void Reader::kwDestination(const Token &t, int arg)
 {
     const Dest d = Dest(arg);
     State &s = state();
+    // The font and colour tables are the document's, read in front of its
+    // text; one met later, or inside another destination (a document
+    // embedded in the text, a damaged list table), redefines nothing.
+    if ((d == Dest::FontTable || d == Dest::ColorTable)
+        && (m_bodyStarted || (s.dest != Dest::Text && s.dest != Dest::Upr))) {
+        s.dest = Dest::Skip;
+        return;
+    }
     if (d == Dest::Kept || d == Dest::KeptPart) {
         // Kept whole: with the document when it is one of the document's own
         // parts (before the text, directly in the document's group), else at
