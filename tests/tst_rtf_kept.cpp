@@ -65,6 +65,9 @@ void TestRtfKept::keptThroughSave_data()
     QTest::newRow("hidden run keeps its format")
         << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}a{\\f1\\b\\v cach\\'e9}b}") << QString("ab")
         << QByteArrayList{"Courier New", "\\b\\f1", "{\\v cach\\u233?}"};
+    QTest::newRow("hidden runs that write alike are one")
+        << QByteArray("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}a{\\v b}{\\v\\cf7 c}{\\v\\cf1 d}e}") << QString("ae")
+        << QByteArrayList{"a{\\v bc}\\cf2{\\v d}\\cf1 e"};
     QTest::newRow("hidden paragraph mark joins paragraphs")
         << QByteArray("{\\rtf1 un{\\v note\\par}deux\\par trois}") << QString("undeux\r\ntrois")
         << QByteArrayList{"{\\v note\\par }"};

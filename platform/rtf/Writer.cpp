@@ -125,6 +125,7 @@ private:
     };
     QList<OpenGroup> m_groups;
     int m_fieldId = 0;  // the field whose result is being written, 0: none
+    qsizetype m_hiddenEnd = -1; // where the last hidden group written ends
     QTextBlock m_previous;
     ListTableWriter m_lists;
     QTextBlock m_paragraph;  // the first block of the paragraph being written
@@ -671,8 +672,19 @@ void Writer::writeKept(const QByteArray &kept, int count)
 {
     if (kept.isEmpty())
         return;
-    for (int i = 0; i < count; ++i)
-        appendKept(kept, m_body);
+    const bool hidden = kept.startsWith("{\\v ");
+    for (int i = 0; i < count; ++i) {
+        // Hidden text that follows hidden text written in the same format
+        // joins it: read back, it is one run, and a save must not change.
+        if (hidden && m_hiddenEnd == m_body.size()) {
+            m_body.chop(1);
+            appendKept(kept.mid(4), m_body);
+        } else {
+            appendKept(kept, m_body);
+        }
+        if (hidden)
+            m_hiddenEnd = m_body.size();
+    }
     // Kept RTF that ends with a control word needs a delimiter before text.
     m_needDelimiter = !kept.endsWith('}');
 }
