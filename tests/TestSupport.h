@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <csignal>
@@ -99,3 +101,11 @@ private:
     rlimit m_saved {};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// The character format of a document's character at `position`.
+inline QTextCharFormat formatAt(const QTextDocument *doc, int position)
+{
+    QTextCursor c(const_cast<QTextDocument *>(doc));
+    c.setPosition(position + 1);
+    return c.charFormat();
+}

@@ -2,6 +2,7 @@
 // at its place; what it can show (links, highlight, raised text, capitals,
 // underline kinds) it shows, and writes back as it was read.
 #include "platform/RichEdit.h"
+#include "TestSupport.h"
 #include "platform/rtf/CharKinds.h"
 #include "platform/rtf/Codec.h"
 
@@ -21,13 +22,6 @@ QByteArray save(const QByteArray &rtf)
     return e.SaveToStream();
 }
 
-// The character format of the document's character at `position`.
-QTextCharFormat formatAt(const QTextDocument *doc, int position)
-{
-    QTextCursor c(const_cast<QTextDocument *>(doc));
-    c.setPosition(position + 1);
-    return c.charFormat();
-}
 
 int positionOf(const TRichEdit &e, const QString &text)
 {

@@ -3,6 +3,7 @@
 // are broken on purpose.
 #include "lib/HtmlExport.h"
 #include "platform/RichEdit.h"
+#include "TestSupport.h"
 #include "platform/rtf/Codec.h"
 
 #include <QRandomGenerator>
@@ -20,13 +21,6 @@ QString readText(const QByteArray &rtf)
     return e.Text();
 }
 
-// The character format of the character at `position`.
-QTextCharFormat formatAt(const QTextDocument *doc, int position)
-{
-    QTextCursor c(const_cast<QTextDocument *>(doc));
-    c.setPosition(position + 1);
-    return c.charFormat();
-}
 
 } // namespace
 

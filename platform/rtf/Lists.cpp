@@ -85,19 +85,34 @@ int recordedUc(const QByteArray &kept)
     return uc;
 }
 
+// The next `word` of the group the tokens begin with, not of the groups
+// inside it (`depth` counts the groups open, 0 at the start); false at the end.
+bool nextOwnWord(Tokenizer &tokens, int &depth, const char *word, Token *found)
+{
+    for (Token t = tokens.next(); t.kind != Token::End; t = tokens.next()) {
+        if (t.kind == Token::GroupStart) {
+            ++depth;
+        } else if (t.kind == Token::GroupEnd) {
+            --depth;
+        } else if (depth == 1 && t.is(word)) {
+            *found = t;
+            return true;
+        }
+    }
+    return false;
+}
+
 // The code page of a level's text: its font's, else the document's. `ansi`
 // tells whether the font is an ANSI one (whose text may be written \'hh).
 int levelCodepage(const QByteArray &level, int documentCodepage, bool *ansi)
 {
     *ansi = true;
     Tokenizer tokens(level);
+    Token t;
     int depth = 0;
-    for (Token t = tokens.next(); t.kind != Token::End; t = tokens.next()) {
-        if (t.kind == Token::GroupStart) {
-            ++depth;
-        } else if (t.kind == Token::GroupEnd) {
-            --depth;
-        } else if (depth == 1 && t.is("f") && !t.hasParam) {
+    // A font number became a reference: the word has no number of its own.
+    while (nextOwnWord(tokens, depth, "f", &t)) {
+        if (!t.hasParam) {
             const Token ref = tokens.next();
             if (ref.kind != Token::Text)
                 break;
@@ -336,19 +351,13 @@ ListLevel parseLevel(const QByteArray &group, const ListLevel &defaults)
 bool hasOwnWord(const QByteArray &group, const char *word, int *value = nullptr)
 {
     Tokenizer tokens(group);
+    Token t;
     int depth = 0;
-    for (Token t = tokens.next(); t.kind != Token::End; t = tokens.next()) {
-        if (t.kind == Token::GroupStart) {
-            ++depth;
-        } else if (t.kind == Token::GroupEnd) {
-            --depth;
-        } else if (depth == 1 && t.is(word)) {
-            if (value)
-                *value = t.hasParam ? t.param : 0;
-            return true;
-        }
-    }
-    return false;
+    if (!nextOwnWord(tokens, depth, word, &t))
+        return false;
+    if (value)
+        *value = t.hasParam ? t.param : 0;
+    return true;
 }
 
 QTextListFormat::Style styleOf(int nfc)
