@@ -107,6 +107,9 @@ void TestRtfKept::keptThroughSave_data()
     QTest::newRow("text of a field's group outside its result")
         << QByteArray("{\\rtf1 a{\\field x{\\*\\fldinst PAGE}{\\fldrslt 1}} b}") << QString("a1 b")
         << QByteArrayList{"{\\field x{\\*\\fldinst PAGE}{\\fldrslt"};
+    QTest::newRow("words of a field's group outside its result")
+        << QByteArray("{\\rtf1 a{\\field\\flddirty\\paperw11906\\sect\\keepn{\\*\\fldinst PAGE}{\\fldrslt 1}} b}")
+        << QString("a1 b") << QByteArrayList{"{\\field\\flddirty\\paperw11906\\sect\\keepn{\\*\\fldinst PAGE}{\\fldrslt"};
     QTest::newRow("backslash before a byte above ASCII in a kept group")
         << QByteArray("{\\rtf1 a{\\*\\inconnu \\\xff\\\x01 x\\ab\\\x90y}b}") << QString("ab")
         << QByteArrayList{"{\\*\\inconnu  x\\ab y}"};

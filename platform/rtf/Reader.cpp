@@ -515,6 +515,11 @@ void Reader::controlWord(const Token &t)
         return;
     }
     const Keyword *k = findKeyword(t);
+    // Between a field's start and its result, words are the field's own:
+    // kept with it, they change nothing else (its instruction and result
+    // are destinations of their own).
+    if (m_rec.active && m_rec.use == KeptUse::FieldPrefix && s.dest == Dest::Text && (!k || !k->destination))
+        return;
     if (!k) {
         tableWord(t);
         return;
