@@ -32,7 +32,19 @@ constexpr int kKeptShownProperty = QTextFormat::UserProperty + 3;
 // (`\field` ... `{\*\fldinst ...}`) and a number telling adjacent fields apart.
 constexpr int kFieldRtfProperty = QTextFormat::UserProperty + 4;
 constexpr int kFieldIdProperty = QTextFormat::UserProperty + 5;
-// Pictures (QTextImageFormat): UserProperty + 10 to + 19.
+// Pictures (QTextImageFormat, see Pictures.h), UserProperty + 10 to + 19:
+// the bytes of the picture shown (QByteArray, binary); their kind (an int,
+// Rtf::PictureType); the RTF of the picture's groups as read, with a place
+// "\x02N\x02" for bytes (0: the bytes shown, N: the Nth of the other bytes);
+// the other bytes (QVariantList of QByteArray: an alternative picture, an
+// object's data); the part shown when the picture is cropped (QRectF in
+// fractions of the picture); a hash of the bytes, which tells pictures apart.
+constexpr int kPictureDataProperty = QTextFormat::UserProperty + 10;
+constexpr int kPictureTypeProperty = QTextFormat::UserProperty + 11;
+constexpr int kPictureRtfProperty = QTextFormat::UserProperty + 12;
+constexpr int kPictureMoreDataProperty = QTextFormat::UserProperty + 13;
+constexpr int kPictureCropProperty = QTextFormat::UserProperty + 14;
+constexpr int kPictureHashProperty = QTextFormat::UserProperty + 15;
 // Tables and their cells: UserProperty + 20 to + 39. A table read from RTF
 // keeps in its format, for each row, the row's definition as read (the words
 // after \trowd up to its last \cellx, as kept RTF; empty when the reader made

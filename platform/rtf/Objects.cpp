@@ -1,5 +1,6 @@
 #include "platform/rtf/Objects.h"
 #include "platform/rtf/Codec.h"
+#include "platform/rtf/Pictures.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -55,6 +56,7 @@ void InstallObjectHandlers(QTextDocument *document)
         return;
     layout->setProperty(kInstalled, true);
     layout->registerHandler(kKeptObject, new KeptObjectHandler(layout));
+    layout->registerHandler(QTextFormat::ImageObject, new PictureHandler(layout));
 }
 
 } // namespace Rtf

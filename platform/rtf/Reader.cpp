@@ -127,6 +127,7 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
     const auto dest = [](Dest d) { return Keyword{&R::kwDestination, int(d), true}; };
     const auto chr = [](char16_t c) { return Keyword{&R::kwChar, int(c), false}; };
     const auto kw = [](void (R::*h)(const Token &, int), int arg = 0) { return Keyword{h, arg, false}; };
+    const auto picture = [] { return Keyword{&R::kwPicture, 0, true}; };
     static const std::unordered_map<std::string_view, Keyword> table = {
         // Destinations: tables we read, text we keep, text that is not part of the message.
         {"fonttbl", dest(Dest::FontTable)}, {"colortbl", dest(Dest::ColorTable)},
@@ -138,9 +139,9 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"stylesheet", dest(Dest::KeptPart)}, {"info", dest(Dest::KeptPart)}, {"wgrffmtfilter", dest(Dest::KeptPart)},
         {"header", dest(Dest::KeptPart)}, {"headerl", dest(Dest::KeptPart)}, {"headerr", dest(Dest::KeptPart)},
         {"headerf", dest(Dest::KeptPart)}, {"footer", dest(Dest::KeptPart)}, {"footerl", dest(Dest::KeptPart)},
-        {"footerr", dest(Dest::KeptPart)}, {"footerf", dest(Dest::KeptPart)}, {"pict", dest(Dest::Skip)},
-        {"object", dest(Dest::Skip)}, {"objdata", dest(Dest::Skip)}, {"shp", dest(Dest::Skip)},
-        {"shppict", dest(Dest::Skip)}, {"nonshppict", dest(Dest::Skip)}, {"filetbl", dest(Dest::KeptPart)},
+        {"footerr", dest(Dest::KeptPart)}, {"footerf", dest(Dest::KeptPart)}, {"pict", picture()},
+        {"object", picture()}, {"objdata", dest(Dest::Skip)}, {"shp", dest(Dest::Skip)},
+        {"shppict", picture()}, {"nonshppict", picture()}, {"filetbl", dest(Dest::KeptPart)},
         {"revtbl", dest(Dest::KeptPart)}, {"rsidtbl", dest(Dest::Skip)}, {"xmlnstbl", dest(Dest::KeptPart)},
         {"generator", dest(Dest::Skip)}, {"themedata", dest(Dest::KeptPart)}, {"datastore", dest(Dest::KeptPart)},
         {"colorschememapping", dest(Dest::KeptPart)}, {"latentstyles", dest(Dest::KeptPart)},
@@ -383,6 +384,8 @@ void Reader::read(const QByteArray &data)
     bool done = false;
     for (; t.kind != Token::End && !done; t = tokens.next()) {
         if (m_overflowDepth > 0 && t.kind != Token::GroupStart && t.kind != Token::GroupEnd)
+            continue;
+        if (pictureToken(t))
             continue;
         const bool justOpened = m_groupJustOpened;
         m_groupJustOpened = false;
@@ -1373,6 +1376,72 @@ void Reader::kwPnKind(const Token &, int arg)
         s.para.list = (kind == ListKind::Decimal && s.para.list > ListKind::Decimal) ? s.para.list : kind;
 }
 
+// A picture's groups, read whole: a \pict, a {\*\shppict} and the
+// {\nonshppict} that follows it (one picture), an \object. The picture goes
+// in where its groups end.
+bool Reader::readPicture(const Token &t)
+{
+    if (m_picture.reading()) {
+        if (!m_picture.take(t))
+            return true;
+        groupEnd(); // the picture's group, opened before its first word
+        if (!m_picture.pending())
+            insertPicture();
+        return true;
+    }
+    if (m_picture.pending()) {
+        // A \shppict waits for its \nonshppict: {, maybe \*, then the word.
+        if (t.kind == Token::GroupStart || (t.kind == Token::ControlSymbol && t.param == '*' && m_groupJustOpened))
+            return false;
+        if (t.kind == Token::ControlWord && m_groupJustOpened && t.is("nonshppict") && state().dest == Dest::Text) {
+            m_picture.join(t, m_ignorablePending);
+            state().dest = Dest::Picture;
+            m_groupJustOpened = m_ignorablePending = false;
+            return true;
+        }
+        insertPicture();
+    }
+    if (t.kind != Token::ControlWord || !m_groupJustOpened || state().dest != Dest::Text || m_rec.active
+        || !(t.is("pict") || t.is("shppict") || t.is("nonshppict") || t.is("object")))
+        return false;
+    startPicture(t, m_ignorablePending);
+    return true;
+}
+
+// A picture word that does not open its group ({\f1\pict ...}).
+void Reader::kwPicture(const Token &t, int)
+{
+    if (state().dest != Dest::Text || m_rec.active) // a kept group records it
+        state().dest = Dest::Skip;
+    else if (m_stack.size() > 2) // not the document's own group
+        startPicture(t, false);
+}
+
+void Reader::startPicture(const Token &t, bool starred)
+{
+    // Words are kept as other kept RTF is: fonts and colours as references.
+    CharProps props = state().chr;
+    props.hidden = false;
+    m_picture.start(t, starred, charFormat(props), [this](const Token &w, QByteArray &out) {
+        recordWord(w, out);
+        return true;
+    });
+    state().dest = Dest::Picture;
+    m_groupJustOpened = m_ignorablePending = false;
+}
+
+void Reader::insertPicture()
+{
+    QTextImageFormat format = m_picture.finish();
+    if (!m_fields.isEmpty())
+        m_fields.last().hasResult = true;
+    startRun();
+    flushRun();
+    applyField(format);
+    m_cursor.insertImage(format);
+    m_blockHasText = true;
+}
+
 // --- Building the document -----------------------------------------------------
 
 int Reader::codepage()
@@ -1714,6 +1783,8 @@ void Reader::addListItem(ListRun *run)
 
 void Reader::finish()
 {
+    if (m_picture.reading() || m_picture.pending())
+        insertPicture();
     if (!m_keptWords.isEmpty())
         startRun();
     endTables();

@@ -4,6 +4,7 @@
 // and list tables, decodes text through the code page in force, and inserts
 // text run by run at a cursor.
 #include "platform/rtf/Lists.h"
+#include "platform/rtf/Pictures.h"
 #include "platform/rtf/Tokenizer.h"
 
 #include <QHash>
@@ -33,7 +34,7 @@ public:
     // Kept: a destination the editor does not show, kept whole as RTF at its place
     // (read as Skip); KeptPart: one of the document's own parts, kept with the document.
     enum class Dest : quint8 { Text, Skip, Kept, KeptPart, FontTable, ColorTable, ListTable, ListOverrideTable, Pn, PnText, Upr, FieldInstruction,
-                              PnBefore, PnAfter };
+                              PnBefore, PnAfter, Picture };
     enum class ListKind : quint8 { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
 
     struct CharProps {
@@ -141,6 +142,7 @@ private:
     void kwDocumentKept(const Token &t, int arg);
     void kwBreak(const Token &t, int arg);
     void kwLine(const Token &t, int arg);
+    void kwPicture(const Token &t, int arg);
 
     // Kept RTF (see Kept.h).
     enum class KeptUse : quint8 { Inline, Document, FieldPrefix, ListDefinition, ListOverride };
@@ -153,6 +155,16 @@ private:
     void insertKept(const QByteArray &kept, const QString &shown = QString());
     void flushKeptWords();
     void applyField(QTextCharFormat &format) const;
+
+    // Pictures (Pictures.h): their groups are read whole by m_picture.
+    bool pictureToken(const Token &t)
+    {
+        return (m_picture.reading() || m_picture.pending() || (t.kind == Token::ControlWord && m_groupJustOpened))
+            && readPicture(t);
+    }
+    bool readPicture(const Token &t);
+    void startPicture(const Token &t, bool starred);
+    void insertPicture();
 
     // Document building.
     State &state() { return m_stack.back(); }
@@ -299,6 +311,7 @@ private:
     int m_lineBreaks = 0;        // soft line breaks in the current block
     int m_heldFirst = -1;        // the first block of the paragraph held in several blocks, -1: none
     int m_readFrom = -1;         // where the read began, when it began inside such a paragraph
+    PictureReader m_picture;
 };
 
 size_t qHash(const Reader::CharProps &c, size_t seed = 0);

@@ -10,6 +10,7 @@
 #include "platform/rtf/WriterTables.h"
 #include "platform/rtf/Lists.h"
 #include "platform/rtf/LongParagraphs.h"
+#include "platform/rtf/Pictures.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -662,9 +663,13 @@ void Writer::writeFragment(const QTextFragment &fragment)
         closeGroup();
 }
 
-// Pictures are written by their own code (not yet: they are left out).
-void Writer::writePicture(const QTextFragment &, const QTextImageFormat &)
+// A picture is written with its groups and bytes as read (Pictures.cpp),
+// once per object character.
+void Writer::writePicture(const QTextFragment &fragment, const QTextImageFormat &format)
 {
+    for (int i = 0; i < fragment.length(); ++i)
+        AppendPicture(format, &m_doc, m_body, [this](const QByteArray &kept, QByteArray &out) { appendKept(kept, out); });
+    m_needDelimiter = false;
 }
 
 // A kept object stands for its RTF, once per object character.
