@@ -20,8 +20,6 @@ namespace Rtf {
 namespace {
 
 constexpr qreal kTwipsPerPixel = 15.0;
-// HIMETRIC (hundredths of a millimetre), the unit of a metafile's \picw, per pixel at 96 dpi.
-constexpr qreal kHimetricPerPixel = 2540.0 / 96.0;
 // Hex digits per line of a picture's data as the writer writes it.
 constexpr int kBytesPerLine = 64;
 // A picture is decoded at the size shown, but never to more pixels than this
@@ -197,7 +195,9 @@ QImage decode(const QByteArray &data, PictureType type, QSize want)
     const qint64 limit = QImageReader::allocationLimit() > 0
         ? qMin<qint64>(kMaxFullDecodeBytes, qint64(QImageReader::allocationLimit()) * 1024 * 1024)
         : kMaxFullDecodeBytes;
-    if (fullBytes > limit && !reader.supportsOption(QImageIOHandler::ScaledSize))
+    // Only the JPEG decoder decodes at a smaller size; the others decode
+    // the whole picture first.
+    if (fullBytes > limit && std::strcmp(format, "jpeg") != 0)
         return QImage();
     if (!want.isValid() || want.width() > source.width() || want.height() > source.height())
         want = source;
@@ -531,7 +531,7 @@ QTextImageFormat PictureReader::finish()
         const bool metafile = type == PictureType::Emf || type == PictureType::Wmf || type == PictureType::Os2Metafile;
         QSizeF natural(s.picw > 0 ? s.picw : 0, s.pich > 0 ? s.pich : 0);
         if (metafile)
-            natural /= kHimetricPerPixel;
+            natural = natural * 96.0 / 2540.0;
         if ((s.goalw <= 0 || s.goalh <= 0) && drawableType(type)) {
             const QSize claimed = claimedSize(data, type);
             if (claimed.width() > 0 && claimed.height() > 0)

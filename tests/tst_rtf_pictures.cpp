@@ -1,0 +1,344 @@
+// Pictures in templates: the forms the RTF gives them, the size they are
+// shown at, whether they are drawn or shown as a frame, and that a save
+// gives back their bytes and groups; a picture inserted in the editor; and
+// that nothing is decoded before a picture is drawn, nor anything large
+// allocated for a picture that claims a huge size.
+#include "platform/RichEdit.h"
+#include "platform/rtf/Codec.h"
+#include "platform/rtf/Pictures.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A small red picture with a blue corner, as PNG, JPEG or BMP.
+QImage redImage(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(220, 0, 0));
+    image.setPixelColor(0, 0, Qt::blue);
+    return image;
+}
+
+QByteArray png(int w = 20, int h = 10) { return encoded(redImage(w, h), "PNG"); }
+
+// A PNG whose header claims another size (its checksum put right).
+QByteArray pngClaiming(quint32 w, quint32 h)
+{
+    QByteArray bytes = png();
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + i] = char(w >> (24 - 8 * i));
+        bytes[20 + i] = char(h >> (24 - 8 * i));
+    }
+    quint32 c = 0xFFFFFFFFu;
+    for (int i = 12; i < 29; ++i) {
+        c ^= uchar(bytes[i]);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    c ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i)
+        bytes[29 + i] = char(c >> (24 - 8 * i));
+    return bytes;
+}
+
+QByteArray rtf(const QByteArray &body) { return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard avant " + body + " apr\\'e8s\\par}"; }
+
+QByteArray hexOf(const QByteArray &bytes) { return bytes.toHex(); }
+
+QList<QTextImageFormat> pictures(const QTextDocument *doc)
+{
+    QList<QTextImageFormat> out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat()) {
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    out << it.fragment().charFormat().toImageFormat();
+            }
+        }
+    }
+    return out;
+}
+
+QList<QByteArray> otherBytes(const QTextImageFormat &f)
+{
+    QList<QByteArray> out;
+    for (const QVariant &v : f.property(Rtf::kPictureMoreDataProperty).toList())
+        out << v.toByteArray();
+    return out;
+}
+
+long peakKiB()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<QByteArray>)
+
+class TestRtfPictures : public QObject {
+    Q_OBJECT
+private slots:
+    void forms_data();
+    void forms();
+    void placeBetweenWords();
+    void drawnOrFramed();
+    void insertedImageSurvivesSaveAndLoad();
+    void nothingDecodedUntilDrawn();
+    void hugeClaimAllocatesNothing();
+};
+
+void TestRtfPictures::forms_data()
+{
+    QTest::addColumn<QByteArray>("body");       // the picture's RTF
+    QTest::addColumn<QSizeF>("size");           // shown, in pixels
+    QTest::addColumn<bool>("drawn");            // false: a frame
+    QTest::addColumn<QByteArray>("bytes");      // the bytes shown
+    QTest::addColumn<QList<QByteArray>>("others"); // the other bytes kept
+    QTest::addColumn<QByteArrayList>("kept");   // RTF a save writes back
+
+    const QByteArray p = png();
+    const QByteArray jpeg = encoded(redImage(16, 8), "JPEG");
+    const QByteArray emf = QByteArray::fromHex("0100000084000000000000000000000013000000");
+    const QByteArray wmf = QByteArray::fromHex("010009000003b400000004001c00000000000400");
+    QTest::newRow("PNG in hex")
+        << "{\\pict\\pngblip\\picw20\\pich10\\picwgoal300\\pichgoal150 " + hexOf(p) + "}" << QSizeF(20, 10) << true
+        << p << QList<QByteArray>() << QByteArrayList{"{\\pict\\pngblip\\picw20\\pich10\\picwgoal300\\pichgoal150\r\n"};
+    QTest::newRow("JPEG in hex, goal twice its pixels")
+        << "{\\pict\\jpegblip\\picw16\\pich8\\picwgoal480\\pichgoal240\r\n" + hexOf(jpeg) + "}" << QSizeF(32, 16)
+        << true << jpeg << QList<QByteArray>() << QByteArrayList{"\\jpegblip"};
+    QTest::newRow("PNG in \\bin, no size words: its own size")
+        << "{\\pict\\pngblip\\bin" + QByteArray::number(p.size()) + " " + p + "}" << QSizeF(20, 10) << true << p
+        << QList<QByteArray>() << QByteArrayList{"{\\pict\\pngblip\r\n89504e47"};
+    QTest::newRow("EMF with a PNG alternative is one picture, shown from the PNG")
+        << "{\\*\\shppict{\\pict{\\*\\picprop\\shplid1025{\\sp{\\sn shapeType}{\\sv 75}}}\\picscalex100\\picscaley100"
+           "\\picwgoal300\\pichgoal150\\emfblip\\bliptag-123{\\*\\blipuid 0123456789abcdef}"
+           + hexOf(emf) + "}}{\\nonshppict{\\pict\\picwgoal300\\pichgoal150\\pngblip " + hexOf(p) + "}}"
+        << QSizeF(20, 10) << true << p << QList<QByteArray>{emf}
+        << QByteArrayList{"{\\*\\shppict{\\pict{\\*\\picprop\\shplid1025{\\sp{\\sn shapeType}{\\sv 75}}}",
+                          "\\emfblip\\bliptag-123{\\*\\blipuid 0123456789abcdef}\r\n01000000",
+                          "}}{\\nonshppict{\\pict\\picwgoal300\\pichgoal150\\pngblip\r\n89504e47"};
+    QTest::newRow("WMF alone: a frame of its size (hundredths of a millimetre)")
+        << "{\\pict\\wmetafile8\\picw2540\\pich1270 " + hexOf(wmf) + "}" << QSizeF(96, 48) << false << wmf
+        << QList<QByteArray>() << QByteArrayList{"\\wmetafile8\\picw2540\\pich1270\r\n"};
+    QTest::newRow("broken data: a frame")
+        << QByteArray("{\\pict\\pngblip\\picwgoal300\\pichgoal150 89504e470d0a1a0a0000000d49484452}")
+        << QSizeF(20, 10) << false << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << QList<QByteArray>()
+        << QByteArrayList{"\\pichgoal150\r\n89504e47"};
+    QTest::newRow("a PNG claiming 50,000 x 50,000 pixels: a frame, no wider than 10,000")
+        << "{\\pict\\pngblip " + hexOf(pngClaiming(50000, 50000)) + "}" << QSizeF(10000, 10000) << false
+        << pngClaiming(50000, 50000) << QList<QByteArray>() << QByteArrayList{"\\pngblip"};
+    QTest::newRow("goal times scale")
+        << "{\\pict\\pngblip\\picwgoal600\\pichgoal300\\picscalex50\\picscaley200 " + hexOf(p) + "}"
+        << QSizeF(20, 40) << true << p << QList<QByteArray>() << QByteArrayList{"\\picscalex50\\picscaley200"};
+    QTest::newRow("cropped")
+        << "{\\pict\\pngblip\\picwgoal600\\pichgoal300\\piccropl150\\piccropr150 " + hexOf(p) + "}"
+        << QSizeF(20, 20) << true << p << QList<QByteArray>() << QByteArrayList{"\\piccropl150\\piccropr150"};
+    const QByteArray dib = encoded(redImage(6, 4), "BMP").mid(14);
+    QTest::newRow("device-independent bitmap")
+        << "{\\pict\\dibitmap0\\picw6\\pich4 " + hexOf(dib) + "}" << QSizeF(6, 4) << true << dib
+        << QList<QByteArray>() << QByteArrayList{"\\dibitmap0"};
+    QTest::newRow("object shows its result's picture, its data kept")
+        << "{\\object\\objemb{\\*\\objclass Paint.Picture}\\objw600\\objh300{\\*\\objdata 01050000 02000000}"
+           "{\\result {\\pict\\pngblip\\picwgoal600\\pichgoal300 " + hexOf(p) + "}}}"
+        << QSizeF(40, 20) << true << p << QList<QByteArray>{QByteArray::fromHex("0105000002000000")}
+        << QByteArrayList{"{\\object\\objemb{\\*\\objclass Paint.Picture}\\objw600\\objh300{\\*\\objdata\r\n0105",
+                          "{\\result{\\pict\\pngblip"};
+    QTest::newRow("object with no picture: a frame of its size")
+        << QByteArray("{\\object\\objemb\\objw300\\objh150{\\*\\objdata 0105}}") << QSizeF(20, 10) << false
+        << QByteArray() << QList<QByteArray>{QByteArray::fromHex("0105")} << QByteArrayList{"\\objw300"};
+}
+
+// Each form reads as one picture of the size the file gives, drawn or
+// framed; a save and a load give the same bytes and groups back, and a
+// second save the same RTF.
+void TestRtfPictures::forms()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QSizeF, size);
+    QFETCH(bool, drawn);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QByteArray>, others);
+    QFETCH(QByteArrayList, kept);
+
+    TRichEdit e;
+    e.LoadFromStream(rtf(body));
+    QCOMPARE(e.Text(), QStringLiteral("avant \uFFFC apr\u00e8s"));
+    QList<QTextImageFormat> found = pictures(e.document());
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(QSizeF(found[0].width(), found[0].height()), size);
+    QCOMPARE(found[0].property(Rtf::kPictureDataProperty).toByteArray(), bytes);
+    QCOMPARE(otherBytes(found[0]), others);
+    const QImage image = Rtf::PictureImage(found[0], size.toSize());
+    QCOMPARE(!image.isNull(), drawn);
+    if (drawn) // red, as made; the crop shows its middle
+        QVERIFY2(qAbs(image.pixelColor(image.width() / 2, image.height() / 2).red() - 220) < 24,
+                 qPrintable(image.pixelColor(image.width() / 2, image.height() / 2).name()));
+
+    const QByteArray saved = e.SaveToStream();
+    for (const QByteArray &part : kept)
+        QVERIFY2(saved.contains(part), saved.left(600).constData());
+    QCOMPARE(saved.count('{'), saved.count('}'));
+    TRichEdit again;
+    again.LoadFromStream(saved);
+    QCOMPARE(again.Text(), e.Text());
+    found = pictures(again.document());
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(QSizeF(found[0].width(), found[0].height()), size);
+    QCOMPARE(found[0].property(Rtf::kPictureDataProperty).toByteArray(), bytes);
+    QCOMPARE(otherBytes(found[0]), others);
+    QCOMPARE(again.SaveToStream(), saved);
+}
+
+// A picture stands where it was among the words, in its paragraph, and
+// stays there through a save; a pair and pictures side by side too.
+void TestRtfPictures::placeBetweenWords()
+{
+    const QByteArray p = hexOf(png());
+    const QByteArray body = "{\\rtf1\\ansi\\pard un {\\b deux}{\\pict\\pngblip " + p
+        + "}trois\\par\\pard{\\*\\shppict{\\pict\\emfblip 0100}}{\\nonshppict{\\pict\\pngblip " + p
+        + "}}{\\pict\\pngblip " + p + "} quatre {\\pict\\wmetafile8 0100\\par}\\par}";
+    TRichEdit e;
+    e.LoadFromStream(body);
+    const QString text = QStringLiteral("un deux\uFFFCtrois\r\n\uFFFC\uFFFC quatre \uFFFC");
+    QCOMPARE(e.Text(), text);
+    QCOMPARE(pictures(e.document()).size(), 4);
+    // The picture after the bold word takes the format in force outside it.
+    QCOMPARE(pictures(e.document()).at(0).fontWeight(), int(QFont::Normal));
+    TRichEdit again;
+    again.LoadFromStream(e.SaveToStream());
+    QCOMPARE(again.Text(), text);
+    QCOMPARE(again.SaveToStream(), e.SaveToStream());
+
+    // A file cut short inside a picture still loads it, and saves balanced groups.
+    TRichEdit cut;
+    cut.LoadFromStream("{\\rtf1 a{\\*\\shppict{\\pict\\pngblip{\\*\\blipuid 12}" + p.left(40));
+    QCOMPARE(cut.Text(), QStringLiteral("a\uFFFC"));
+    const QByteArray saved = cut.SaveToStream();
+    QCOMPARE(saved.count('{'), saved.count('}'));
+    TRichEdit back;
+    back.LoadFromStream(saved);
+    QCOMPARE(back.SaveToStream(), saved);
+}
+
+// What the editor paints: the picture's pixels, or a light frame.
+void TestRtfPictures::drawnOrFramed()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QVERIFY(Rtf::Read(rtf("{\\pict\\pngblip\\picwgoal600\\pichgoal600 " + hexOf(png(40, 40))
+                          + "}{\\pict\\emfblip\\picwgoal600\\pichgoal600 0100}"),
+                      c, QTextCharFormat()));
+    doc.setDocumentMargin(0);
+    QImage canvas(400, 100, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        doc.drawContents(&painter);
+    }
+    int red = 0, frame = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QColor pixel = canvas.pixelColor(x, y);
+            red += pixel.red() > 200 && pixel.green() < 40;
+            frame += pixel == QColor(0xF4, 0xF4, 0xF4);
+        }
+    }
+    QVERIFY2(red > 30 * 30, qPrintable(QString::number(red)));
+    QVERIFY2(frame > 30 * 30, qPrintable(QString::number(frame)));
+}
+
+// A picture put in by the editor is a PNG of the image's size, written as a
+// \pict of its own and read back with the same pixels.
+void TestRtfPictures::insertedImageSurvivesSaveAndLoad()
+{
+    TRichEdit e;
+    e.SetText(QStringLiteral("logo  ici"));
+    QTextCursor c(e.document());
+    c.setPosition(5);
+    QImage image = redImage(30, 12);
+    image.setPixelColor(29, 11, Qt::green);
+    Rtf::InsertPicture(c, image);
+    const QByteArray saved = e.SaveToStream();
+    QVERIFY2(saved.contains("{\\pict\\pngblip\\picw30\\pich12\\picwgoal450\\pichgoal180\r\n89504e47"), saved.constData());
+    TRichEdit again;
+    again.LoadFromStream(saved);
+    QCOMPARE(again.Text(), QStringLiteral("logo \uFFFC ici"));
+    const QList<QTextImageFormat> found = pictures(again.document());
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(QSizeF(found[0].width(), found[0].height()), QSizeF(30, 12));
+    const QImage back = Rtf::PictureImage(found[0], QSize(30, 12));
+    QCOMPARE(back.convertToFormat(QImage::Format_RGB32), image);
+    QCOMPARE(again.SaveToStream(), saved);
+    // Text typed after the picture is text, not another picture.
+    c.insertText(QStringLiteral("x"));
+    QCOMPARE(pictures(e.document()).size(), 1);
+    QCOMPARE(e.Text(), QStringLiteral("logo \uFFFCx ici"));
+}
+
+// Loading and saving decodes nothing; drawing decodes each picture once,
+// at its size, whatever the number of times it is drawn.
+void TestRtfPictures::nothingDecodedUntilDrawn()
+{
+    QByteArray body;
+    for (int i = 0; i < 20; ++i)
+        body += "{\\pict\\pngblip\\picwgoal300\\pichgoal150 " + hexOf(png(50 + i, 7)) + "}";
+    const int before = Rtf::PicturesDecoded();
+    TRichEdit e;
+    e.LoadFromStream(rtf(body));
+    TRichEdit again;
+    again.LoadFromStream(e.SaveToStream());
+    QCOMPARE(pictures(again.document()).size(), 20);
+    QCOMPARE(Rtf::PicturesDecoded(), before);
+
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    Rtf::Read(rtf(body), c, QTextCharFormat());
+    doc.setTextWidth(800);
+    QImage canvas(800, 400, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    doc.drawContents(&painter);
+    doc.drawContents(&painter);
+    QCOMPARE(Rtf::PicturesDecoded(), before + 20);
+}
+
+// A picture that claims a huge size shows as a frame without being decoded.
+void TestRtfPictures::hugeClaimAllocatesNothing()
+{
+    const long peak = peakKiB();
+    const int decoded = Rtf::PicturesDecoded();
+    for (const QByteArray &bytes : {pngClaiming(50000, 50000), pngClaiming(20000, 20000), pngClaiming(9000, 9000)}) {
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        Rtf::Read(rtf("{\\pict\\pngblip\\picwgoal300\\pichgoal300 " + hexOf(bytes) + "}"), c, QTextCharFormat());
+        const QTextImageFormat f = pictures(&doc).value(0);
+        QVERIFY(Rtf::PictureImage(f, QSize(10000, 10000)).isNull());
+        QVERIFY(Rtf::PictureImage(f, QSize(20, 20)).isNull());
+        QImage canvas(100, 100, QImage::Format_RGB32);
+        QPainter painter(&canvas);
+        doc.drawContents(&painter);
+    }
+    QCOMPARE(Rtf::PicturesDecoded(), decoded);
+    QVERIFY2(peakKiB() - peak < 64 * 1024, qPrintable(QString::number(peakKiB() - peak)));
+}
+
+QTEST_MAIN(TestRtfPictures)
+#include "tst_rtf_pictures.moc"
