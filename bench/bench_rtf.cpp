@@ -8,10 +8,11 @@
 // in the square of their size (thousands of distinct fonts, one paragraph of
 // many line breaks) into an editor not shown and a shown one; a LibreOffice
 // letter of \uN\'hh accents beside unrtf; opens large letters into a shown
-// editor beside their headless load; last the start-up figures
-// (bench_startup.cpp).
+// editor beside their headless load; templates with pictures
+// (bench_pictures.cpp); last the start-up figures (bench_startup.cpp).
 // Arguments name the parts to run: formatted, perf [FILE], shapes, tables,
-// heavy, letter, open, startup ("--startup" as well); none runs them all.
+// heavy, letter, pictures, open, startup ("--startup" as well); none runs them all.
+#include "bench_pictures.h"
 #include "bench_startup.h"
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
@@ -791,7 +792,7 @@ void tableLoadAndSave(const Shape &shape)
 
 } // namespace
 
-// causelin-bench [formatted] [perf [FILE]] [shapes] [tables] [heavy] [letter] [open]: the parts to run, all by default.
+// causelin-bench [formatted] [perf [FILE]] [shapes] [tables] [heavy] [letter] [pictures] [open]: the parts to run, all by default.
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -860,6 +861,10 @@ int main(int argc, char *argv[])
             compareProcesses(file, "A LibreOffice letter, accents as \\uN\\'hh, paragraph spacing");
             loadHeadlessAndShown(Shape{QStringLiteral("The same letter"), rtf, QString()}, true);
         }
+        std::printf("\n");
+    }
+    if (wanted("pictures")) {
+        RunPictureShapes();
         std::printf("\n");
     }
     if (wanted("open")) {
