@@ -228,6 +228,15 @@ void TestRtfPictures::placeBetweenWords()
     QCOMPARE(again.Text(), text);
     QCOMPARE(again.SaveToStream(), e.SaveToStream());
 
+    // A \shppict and a \nonshppict of groups apart are two pictures, and stay two.
+    TRichEdit apart;
+    apart.LoadFromStream("{\\rtf1 {{\\*\\shppict{\\pict\\pngblip " + p + "}}}{\\nonshppict{\\pict\\pngblip " + p + "}}}");
+    QCOMPARE(apart.Text(), QStringLiteral("\uFFFC\uFFFC"));
+    TRichEdit apartAgain;
+    apartAgain.LoadFromStream(apart.SaveToStream());
+    QCOMPARE(apartAgain.Text(), apart.Text());
+    QCOMPARE(apartAgain.SaveToStream(), apart.SaveToStream());
+
     // A file cut short inside a picture still loads it, and saves balanced groups.
     TRichEdit cut;
     cut.LoadFromStream("{\\rtf1 a{\\*\\shppict{\\pict\\pngblip{\\*\\blipuid 12}" + p.left(40));

@@ -1,10 +1,14 @@
 // libFuzzer target for the RTF reader: whatever the bytes, reading must end
 // without a crash, a hang or unbounded memory, what was read must be writable
 // and read back to the same text and objects, and saving that again must
-// give the same bytes.
+// give the same bytes. Pictures hold no more bytes than the input, and
+// drawing them (small) decodes what they hold safely.
 #include "platform/rtf/Codec.h"
+#include "platform/rtf/Pictures.h"
 
 #include <QGuiApplication>
+#include <QSet>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -30,6 +34,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Rtf::Read(rtf, cursor, QTextCharFormat(), whole);
     if (doc.characterCount() > rtf.size() + 1)
         std::abort(); // text out of nothing
+    qint64 pictureBytes = 0;
+    QSet<int> seen;
+    int drawn = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat() || seen.contains(it.fragment().charFormatIndex()))
+                continue;
+            seen.insert(it.fragment().charFormatIndex());
+            pictureBytes += f.property(Rtf::kPictureDataProperty).toByteArray().size();
+            for (const QVariant &more : f.property(Rtf::kPictureMoreDataProperty).toList())
+                pictureBytes += more.toByteArray().size();
+            if (drawn++ < 4)
+                Rtf::PictureImage(f.toImageFormat(), QSize(48, 48));
+        }
+    }
+    if (pictureBytes > rtf.size())
+        std::abort(); // picture bytes out of nothing
     const QByteArray written = Rtf::Write(doc, QTextCharFormat());
     QTextDocument back;
     QTextCursor backCursor(&back);

@@ -257,6 +257,23 @@ void appendHexLines(const QByteArray &data, QByteArray &out)
     }
 }
 
+// True when the kept RTF is a \shppict group with the \nonshppict group
+// that the reader joined to it.
+bool joinedPair(const QByteArray &kept)
+{
+    int depth = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const char c = kept.at(i);
+        if (c == '\\')
+            ++i; // an escaped brace is no group
+        else if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth == 0)
+            return QByteArrayView(kept).sliced(i + 1).startsWith("{\\nonshppict");
+    }
+    return false;
+}
+
 QByteArray pngOf(const QImage &image)
 {
     QByteArray png;
@@ -578,19 +595,21 @@ QTextImageFormat PictureReader::finish()
 
 // --- Writing ------------------------------------------------------------------
 
-void AppendPicture(const QTextImageFormat &format, const QTextDocument *document, QByteArray &out,
-                   const std::function<void(const QByteArray &, QByteArray &)> &appendKept)
+bool AppendPicture(const QTextImageFormat &format, const QTextDocument *document, QByteArray &out,
+                   const std::function<void(const QByteArray &, QByteArray &)> &appendKept, bool afterLoneShppict)
 {
     const QByteArray kept = format.property(kPictureRtfProperty).toByteArray();
     const QByteArray data = format.property(kPictureDataProperty).toByteArray();
     if (!kept.isEmpty()) {
+        if (afterLoneShppict && kept.startsWith("{\\nonshppict"))
+            out += "{}";
         const QVariantList more = format.property(kPictureMoreDataProperty).toList();
         for (qsizetype from = 0;;) {
             const qsizetype at = kept.indexOf(kPlace, from);
             const qsizetype end = at < 0 ? -1 : kept.indexOf(kPlace, at + 1);
             if (end < 0) {
                 appendKept(kept.mid(from), out);
-                return;
+                return kept.startsWith("{\\*\\shppict") && !joinedPair(kept);
             }
             appendKept(kept.mid(from, at - from), out);
             const int n = kept.mid(at + 1, end - at - 1).toInt();
@@ -609,7 +628,7 @@ void AppendPicture(const QTextImageFormat &format, const QTextDocument *document
         kind = "png";
     }
     if (bytes.isEmpty())
-        return;
+        return false;
     const QSize pixels = claimedSize(bytes, PictureType::Png);
     QSizeF shown(format.width() > 0 ? format.width() : pixels.width(),
                  format.height() > 0 ? format.height() : pixels.height());
@@ -619,6 +638,7 @@ void AppendPicture(const QTextImageFormat &format, const QTextDocument *document
     out += "\\pichgoal" + QByteArray::number(qRound(shown.height() * kTwipsPerPixel));
     appendHexLines(bytes, out);
     out += '}';
+    return false;
 }
 
 void InsertPicture(QTextCursor &cursor, const QImage &image)

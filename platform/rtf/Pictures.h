@@ -82,9 +82,13 @@ private:
 
 // Appends the picture as RTF: its kept groups with its bytes as hex, or a
 // PNG \pict for a picture made in the editor. `appendKept` writes kept RTF
-// (it resolves font and colour references).
-void AppendPicture(const QTextImageFormat &format, const QTextDocument *document, QByteArray &out,
-                   const std::function<void(const QByteArray &kept, QByteArray &out)> &appendKept);
+// (it resolves font and colour references). Returns true when the picture
+// is a \shppict without its \nonshppict, which a reader joins to a
+// \nonshppict right after it: `afterLoneShppict` tells that `out` ends
+// with one, and an empty group then keeps the two pictures apart.
+bool AppendPicture(const QTextImageFormat &format, const QTextDocument *document, QByteArray &out,
+                   const std::function<void(const QByteArray &kept, QByteArray &out)> &appendKept,
+                   bool afterLoneShppict = false);
 
 // Inserts the image at the cursor as a PNG picture of its size.
 void InsertPicture(QTextCursor &cursor, const QImage &image);

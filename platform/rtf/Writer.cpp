@@ -127,6 +127,7 @@ private:
     QList<OpenGroup> m_groups;
     int m_fieldId = 0;  // the field whose result is being written, 0: none
     qsizetype m_hiddenEnd = -1; // where the last hidden group written ends
+    qsizetype m_loneShppictEnd = -1; // where a picture that a \nonshppict would join ends
     QTextBlock m_previous;
     ListTableWriter m_lists;
     QTextBlock m_paragraph;  // the first block of the paragraph being written
@@ -667,8 +668,11 @@ void Writer::writeFragment(const QTextFragment &fragment)
 // once per object character.
 void Writer::writePicture(const QTextFragment &fragment, const QTextImageFormat &format)
 {
-    for (int i = 0; i < fragment.length(); ++i)
-        AppendPicture(format, &m_doc, m_body, [this](const QByteArray &kept, QByteArray &out) { appendKept(kept, out); });
+    for (int i = 0; i < fragment.length(); ++i) {
+        if (AppendPicture(format, &m_doc, m_body, [this](const QByteArray &kept, QByteArray &out) { appendKept(kept, out); },
+                          m_body.size() == m_loneShppictEnd))
+            m_loneShppictEnd = m_body.size();
+    }
     m_needDelimiter = false;
 }
 
