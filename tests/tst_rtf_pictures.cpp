@@ -162,6 +162,13 @@ void TestRtfPictures::forms_data()
         << QSizeF(40, 20) << true << p << QList<QByteArray>{QByteArray::fromHex("0105000002000000")}
         << QByteArrayList{"{\\object\\objemb{\\*\\objclass Paint.Picture}\\objw600\\objh300{\\*\\objdata\r\n0105",
                           "{\\result{\\pict\\pngblip"};
+    QTest::newRow("shape shows its picture at the shape's size, its text kept unseen")
+        << "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright900\\shpbottom450{\\sp{\\sn shapeType}{\\sv 75}}"
+           "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picwgoal300\\pichgoal150 " + hexOf(p) + "}}}"
+           "{\\shptxt texte cach\\'e9}}{\\shprslt{\\pict\\wmetafile8\\picw100\\pich100 " + hexOf(wmf) + "}}}"
+        << QSizeF(60, 30) << true << p << QList<QByteArray>{wmf}
+        << QByteArrayList{"{\\sp{\\sn pib}{\\sv{\\pict\\pngblip", "{\\shptxt texte cach\\'e9}",
+                          "{\\shprslt{\\pict\\wmetafile8\\picw100\\pich100\r\n0100"};
     QTest::newRow("object with no picture: a frame of its size")
         << QByteArray("{\\object\\objemb\\objw300\\objh150{\\*\\objdata 0105}}") << QSizeF(20, 10) << false
         << QByteArray() << QList<QByteArray>{QByteArray::fromHex("0105")} << QByteArrayList{"\\objw300"};

@@ -294,6 +294,10 @@ void PictureReader::start(const Token &w, bool starred, const QTextCharFormat &b
     m_groups.clear();
     m_objw = m_objh = 0;
     m_objscalex = m_objscaley = 100;
+    for (int i = 0; i < 4; ++i) {
+        m_shape[i] = 0;
+        m_shapeSeen[i] = false;
+    }
     m_base = base;
     m_references = std::move(references);
     m_pending = false;
@@ -354,6 +358,14 @@ void PictureReader::word(const Token &t)
         m_objscalex = v;
     } else if (w == "objscaley") {
         m_objscaley = v;
+    } else if (w.size() > 3 && w.substr(0, 3) == "shp") {
+        static const std::string_view kSides[] = {"shpleft", "shptop", "shpright", "shpbottom"};
+        for (int i = 0; i < 4; ++i) {
+            if (w == kSides[i] && !m_shapeSeen[i]) {
+                m_shape[i] = v;
+                m_shapeSeen[i] = true;
+            }
+        }
     }
     if (!m_references || !m_references(t, m_kept)) {
         m_kept += '\\';
@@ -568,10 +580,15 @@ QTextImageFormat PictureReader::finish()
         size = QSizeF(whole.width() * (s.scalex > 0 ? s.scalex : 100) / 100.0,
                       whole.height() * (s.scaley > 0 ? s.scaley : 100) / 100.0);
     } else if (m_objw > 0 && m_objh > 0) {
-        // An object with no picture shows as a frame of its size.
+        // An object with no picture shows as a frame of its size, and a shape too.
         size = QSizeF(m_objw / kTwipsPerPixel * (m_objscalex > 0 ? m_objscalex : 100) / 100.0,
                       m_objh / kTwipsPerPixel * (m_objscaley > 0 ? m_objscaley : 100) / 100.0);
     }
+    // A shape shows its picture stretched to the shape's own size.
+    const QSizeF shape = QSizeF(qreal(m_shape[2]) - m_shape[0], qreal(m_shape[3]) - m_shape[1]) / kTwipsPerPixel;
+    if (m_shapeSeen[0] && m_shapeSeen[1] && m_shapeSeen[2] && m_shapeSeen[3] && shape.width() > 0
+        && shape.height() > 0)
+        size = shape;
     size = bounded(size);
     if (size.isValid()) {
         format.setWidth(size.width());

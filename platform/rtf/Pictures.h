@@ -1,7 +1,7 @@
 #pragma once
 // Pictures of a message: what the reader gathers of a picture's groups
-// (\pict, a {\*\shppict}{\nonshppict} pair, an \object), how the writer
-// writes them back, and how the editor draws them.
+// (\pict, a {\*\shppict}{\nonshppict} pair, an \object, a shape), how the
+// writer writes them back, and how the editor draws them.
 //
 // A picture is an image format (QTextImageFormat, U+FFFC in the text) whose
 // width and height are the size shown, in pixels at 96 dpi, and which
@@ -76,6 +76,8 @@ private:
     std::vector<Slot> m_slots;
     std::vector<int> m_groups;    // per open group: the slot its text fills, -1: none
     int m_objw = 0, m_objh = 0, m_objscalex = 100, m_objscaley = 100;
+    int m_shape[4] = {0, 0, 0, 0}; // the first shape's \shpleft, \shptop, \shpright, \shpbottom
+    bool m_shapeSeen[4] = {false, false, false, false};
     QTextCharFormat m_base;
     References m_references;
 };

@@ -140,7 +140,7 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
         {"header", dest(Dest::KeptPart)}, {"headerl", dest(Dest::KeptPart)}, {"headerr", dest(Dest::KeptPart)},
         {"headerf", dest(Dest::KeptPart)}, {"footer", dest(Dest::KeptPart)}, {"footerl", dest(Dest::KeptPart)},
         {"footerr", dest(Dest::KeptPart)}, {"footerf", dest(Dest::KeptPart)}, {"pict", picture()},
-        {"object", picture()}, {"objdata", dest(Dest::Skip)}, {"shp", dest(Dest::Skip)},
+        {"object", picture()}, {"objdata", dest(Dest::Skip)}, {"shp", picture()}, {"shpgrp", picture()},
         {"shppict", picture()}, {"nonshppict", picture()}, {"filetbl", dest(Dest::KeptPart)},
         {"revtbl", dest(Dest::KeptPart)}, {"rsidtbl", dest(Dest::Skip)}, {"xmlnstbl", dest(Dest::KeptPart)},
         {"generator", dest(Dest::Skip)}, {"themedata", dest(Dest::KeptPart)}, {"datastore", dest(Dest::KeptPart)},
@@ -1377,8 +1377,8 @@ void Reader::kwPnKind(const Token &, int arg)
 }
 
 // A picture's groups, read whole: a \pict, a {\*\shppict} and the
-// {\nonshppict} that follows it (one picture), an \object. The picture goes
-// in where its groups end.
+// {\nonshppict} that follows it (one picture), an \object, a shape (\shp,
+// \shpgrp). The picture goes in where its groups end.
 bool Reader::readPicture(const Token &t)
 {
     if (m_picture.reading()) {
@@ -1402,7 +1402,8 @@ bool Reader::readPicture(const Token &t)
         insertPicture();
     }
     if (t.kind != Token::ControlWord || !m_groupJustOpened || state().dest != Dest::Text || m_rec.active
-        || !(t.is("pict") || t.is("shppict") || t.is("nonshppict") || t.is("object")))
+        || !(t.is("pict") || t.is("shppict") || t.is("nonshppict") || t.is("object") || t.is("shp")
+             || t.is("shpgrp")))
         return false;
     startPicture(t, m_ignorablePending);
     return true;
