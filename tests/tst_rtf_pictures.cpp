@@ -3,6 +3,7 @@
 // gives back their bytes and groups; a picture inserted in the editor; and
 // that nothing is decoded before a picture is drawn, nor anything large
 // allocated for a picture that claims a huge size.
+#include "lib/HtmlExport.h"
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
 #include "platform/rtf/Pictures.h"
@@ -234,6 +235,11 @@ void TestRtfPictures::placeBetweenWords()
     again.LoadFromStream(e.SaveToStream());
     QCOMPARE(again.Text(), text);
     QCOMPARE(again.SaveToStream(), e.SaveToStream());
+
+    // The e-mail holds the words, not the pictures' object characters.
+    const QString html = RichTextToHtmlLines(*e.document(), e.DefaultCharFormat()).join(QString());
+    QVERIFY(html.contains(QStringLiteral("trois")));
+    QVERIFY(!html.contains(QChar::ObjectReplacementCharacter));
 
     // A \shppict and a \nonshppict of groups apart are two pictures, and stay two.
     TRichEdit apart;
