@@ -242,13 +242,17 @@ void TestRtfPictures::placeBetweenWords()
     QVERIFY(!html.contains(QChar::ObjectReplacementCharacter));
 
     // A \shppict and a \nonshppict of groups apart are two pictures, and stay two.
-    TRichEdit apart;
-    apart.LoadFromStream("{\\rtf1 {{\\*\\shppict{\\pict\\pngblip " + p + "}}}{\\nonshppict{\\pict\\pngblip " + p + "}}}");
-    QCOMPARE(apart.Text(), QStringLiteral("\uFFFC\uFFFC"));
-    TRichEdit apartAgain;
-    apartAgain.LoadFromStream(apart.SaveToStream());
-    QCOMPARE(apartAgain.Text(), apart.Text());
-    QCOMPARE(apartAgain.SaveToStream(), apart.SaveToStream());
+    for (const QByteArray &twoApart :
+         {"{\\rtf1 {{\\*\\shppict{\\pict\\pngblip " + p + "}}}{\\nonshppict{\\pict\\pngblip " + p + "}}}",
+          "{\\rtf1 {\\f0\\shppict{\\pict\\pngblip " + p + "}}{\\'01\\nonshppict{\\pict\\pngblip " + p + "}}}"}) {
+        TRichEdit apart;
+        apart.LoadFromStream(twoApart);
+        QCOMPARE(apart.Text(), QStringLiteral("\uFFFC\uFFFC"));
+        TRichEdit apartAgain;
+        apartAgain.LoadFromStream(apart.SaveToStream());
+        QCOMPARE(apartAgain.Text(), apart.Text());
+        QCOMPARE(apartAgain.SaveToStream(), apart.SaveToStream());
+    }
 
     // A file cut short inside a picture still loads it, and saves balanced groups.
     TRichEdit cut;

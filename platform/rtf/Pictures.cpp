@@ -257,6 +257,21 @@ void appendHexLines(const QByteArray &data, QByteArray &out)
     }
 }
 
+// True when the RTF opens a group with the word, as the reader sees it: "{", maybe "\*", the word.
+bool opensWith(QByteArrayView rtf, std::string_view word)
+{
+    if (rtf.startsWith("{\\*"))
+        rtf = rtf.sliced(3);
+    else if (rtf.startsWith("{"))
+        rtf = rtf.sliced(1);
+    else
+        return false;
+    if (!rtf.startsWith("\\") || !rtf.sliced(1).startsWith(QByteArrayView(word.data(), qsizetype(word.size()))))
+        return false;
+    const qsizetype after = 1 + qsizetype(word.size());
+    return rtf.size() == after || !QChar::isLetter(uchar(rtf.at(after)));
+}
+
 // True when the kept RTF is a \shppict group with the \nonshppict group
 // that the reader joined to it.
 bool joinedPair(const QByteArray &kept)
@@ -269,7 +284,7 @@ bool joinedPair(const QByteArray &kept)
         else if (c == '{')
             ++depth;
         else if (c == '}' && --depth == 0)
-            return QByteArrayView(kept).sliced(i + 1).startsWith("{\\nonshppict");
+            return opensWith(QByteArrayView(kept).sliced(i + 1), "nonshppict");
     }
     return false;
 }
@@ -571,8 +586,9 @@ QTextImageFormat PictureReader::finish()
         const qreal l = s.cropl / kTwipsPerPixel, r = s.cropr / kTwipsPerPixel;
         const qreal t = s.cropt / kTwipsPerPixel, b = s.cropb / kTwipsPerPixel;
         const QSizeF visible(whole.width() - l - r, whole.height() - t - b);
-        if ((l || r || t || b) && whole.width() > 0 && whole.height() > 0 && visible.width() > 0
-            && visible.height() > 0) {
+        // A crop that leaves (next to) nothing is not drawn magnified: it is ignored.
+        if ((l || r || t || b) && whole.width() > 0 && whole.height() > 0
+            && visible.width() >= whole.width() / 1000 && visible.height() >= whole.height() / 1000) {
             crop = QRectF(l / whole.width(), t / whole.height(), visible.width() / whole.width(),
                           visible.height() / whole.height());
             whole = visible;
@@ -618,7 +634,7 @@ bool AppendPicture(const QTextImageFormat &format, const QTextDocument *document
     const QByteArray kept = format.property(kPictureRtfProperty).toByteArray();
     const QByteArray data = format.property(kPictureDataProperty).toByteArray();
     if (!kept.isEmpty()) {
-        if (afterLoneShppict && kept.startsWith("{\\nonshppict"))
+        if (afterLoneShppict && opensWith(kept, "nonshppict"))
             out += "{}";
         const QVariantList more = format.property(kPictureMoreDataProperty).toList();
         for (qsizetype from = 0;;) {
@@ -626,7 +642,7 @@ bool AppendPicture(const QTextImageFormat &format, const QTextDocument *document
             const qsizetype end = at < 0 ? -1 : kept.indexOf(kPlace, at + 1);
             if (end < 0) {
                 appendKept(kept.mid(from), out);
-                return kept.startsWith("{\\*\\shppict") && !joinedPair(kept);
+                return opensWith(kept, "shppict") && !joinedPair(kept);
             }
             appendKept(kept.mid(from, at - from), out);
             const int n = kept.mid(at + 1, end - at - 1).toInt();
