@@ -47,6 +47,8 @@ QString textAsShownByOthers(const TRichEdit &editor)
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             const QTextCharFormat format = f.charFormat();
+            if (format.isImageFormat())
+                continue; // a picture is no text, there either
             if (!Rtf::IsKeptObject(format)) {
                 out += f.text();
                 continue;

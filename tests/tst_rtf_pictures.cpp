@@ -62,6 +62,16 @@ QByteArray rtf(const QByteArray &body) { return "{\\rtf1\\ansi{\\fonttbl{\\f0 Ar
 
 QByteArray hexOf(const QByteArray &bytes) { return bytes.toHex(); }
 
+// The document's text with its object characters, paragraphs joined by CR LF
+// (the editor's plain text leaves pictures out).
+QString withObjects(const TRichEdit &e)
+{
+    QStringList blocks;
+    for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next())
+        blocks << b.text();
+    return blocks.join(QStringLiteral("\r\n"));
+}
+
 QList<QTextImageFormat> pictures(const QTextDocument *doc)
 {
     QList<QTextImageFormat> out;
@@ -100,6 +110,8 @@ class TestRtfPictures : public QObject {
 private slots:
     void forms_data();
     void forms();
+    void realTemplates_data();
+    void realTemplates();
     void placeBetweenWords();
     void drawnOrFramed();
     void insertedImageSurvivesSaveAndLoad();
@@ -189,7 +201,8 @@ void TestRtfPictures::forms()
 
     TRichEdit e;
     e.LoadFromStream(rtf(body));
-    QCOMPARE(e.Text(), QStringLiteral("avant \uFFFC apr\u00e8s"));
+    QCOMPARE(withObjects(e), QStringLiteral("avant \uFFFC apr\u00e8s"));
+    QCOMPARE(e.Text(), QStringLiteral("avant  apr\u00e8s"));
     QList<QTextImageFormat> found = pictures(e.document());
     QCOMPARE(found.size(), 1);
     QCOMPARE(QSizeF(found[0].width(), found[0].height()), size);
@@ -207,13 +220,52 @@ void TestRtfPictures::forms()
     QCOMPARE(saved.count('{'), saved.count('}'));
     TRichEdit again;
     again.LoadFromStream(saved);
-    QCOMPARE(again.Text(), e.Text());
+    QCOMPARE(withObjects(again), withObjects(e));
     found = pictures(again.document());
     QCOMPARE(found.size(), 1);
     QCOMPARE(QSizeF(found[0].width(), found[0].height()), size);
     QCOMPARE(found[0].property(Rtf::kPictureDataProperty).toByteArray(), bytes);
     QCOMPARE(otherBytes(found[0]), others);
     QCOMPARE(again.SaveToStream(), saved);
+}
+
+void TestRtfPictures::realTemplates_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("shown"); // per picture: its size, drawn or a frame
+    QTest::newRow("LibreOffice: PNG with its metafile") << "lo_lettre_lien_logo.rtf" << QStringList{"96x32 drawn"};
+    QTest::newRow("Word: scaled JPEG, EMF with a WMF alternative")
+        << "word_photo_jpeg_echelle.rtf" << QStringList{"96x72 drawn", "80x40 frame"};
+    QTest::newRow("WordPad: metafiles") << "wordpad_image_wmf.rtf" << QStringList{"96x32 frame", "80x40 frame"};
+    QTest::newRow("mail program: PNG") << "mail_reponse_client.rtf" << QStringList{"80x40 drawn"};
+}
+
+// Pictures as office suites and mail programs write them: shown at their
+// size, their bytes the same after a save and a load.
+void TestRtfPictures::realTemplates()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, shown);
+    QFile f(QStringLiteral(CAUSELIN_TEST_DATA "/rtf/real/") + file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    TRichEdit e;
+    e.LoadFromStream(f.readAll());
+    QStringList found;
+    const QList<QTextImageFormat> before = pictures(e.document());
+    for (const QTextImageFormat &p : before) {
+        const QSize size(qRound(p.width()), qRound(p.height()));
+        found << QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
+                     .arg(Rtf::PictureImage(p, size).isNull() ? "frame" : "drawn");
+    }
+    QCOMPARE(found, shown);
+    TRichEdit again;
+    again.LoadFromStream(e.SaveToStream());
+    const QList<QTextImageFormat> after = pictures(again.document());
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i) {
+        QCOMPARE(after[i].property(Rtf::kPictureDataProperty), before[i].property(Rtf::kPictureDataProperty));
+        QCOMPARE(otherBytes(after[i]), otherBytes(before[i]));
+    }
 }
 
 // A picture stands where it was among the words, in its paragraph, and
@@ -227,13 +279,13 @@ void TestRtfPictures::placeBetweenWords()
     TRichEdit e;
     e.LoadFromStream(body);
     const QString text = QStringLiteral("un deux\uFFFCtrois\r\n\uFFFC\uFFFC quatre \uFFFC");
-    QCOMPARE(e.Text(), text);
+    QCOMPARE(withObjects(e), text);
     QCOMPARE(pictures(e.document()).size(), 4);
     // The picture after the bold word takes the format in force outside it.
     QCOMPARE(pictures(e.document()).at(0).fontWeight(), int(QFont::Normal));
     TRichEdit again;
     again.LoadFromStream(e.SaveToStream());
-    QCOMPARE(again.Text(), text);
+    QCOMPARE(withObjects(again), text);
     QCOMPARE(again.SaveToStream(), e.SaveToStream());
 
     // The e-mail holds the words, not the pictures' object characters.
@@ -247,17 +299,17 @@ void TestRtfPictures::placeBetweenWords()
           "{\\rtf1 {\\f0\\shppict{\\pict\\pngblip " + p + "}}{\\'01\\nonshppict{\\pict\\pngblip " + p + "}}}"}) {
         TRichEdit apart;
         apart.LoadFromStream(twoApart);
-        QCOMPARE(apart.Text(), QStringLiteral("\uFFFC\uFFFC"));
+        QCOMPARE(withObjects(apart), QStringLiteral("\uFFFC\uFFFC"));
         TRichEdit apartAgain;
         apartAgain.LoadFromStream(apart.SaveToStream());
-        QCOMPARE(apartAgain.Text(), apart.Text());
+        QCOMPARE(withObjects(apartAgain), withObjects(apart));
         QCOMPARE(apartAgain.SaveToStream(), apart.SaveToStream());
     }
 
     // A file cut short inside a picture still loads it, and saves balanced groups.
     TRichEdit cut;
     cut.LoadFromStream("{\\rtf1 a{\\*\\shppict{\\pict\\pngblip{\\*\\blipuid 12}" + p.left(40));
-    QCOMPARE(cut.Text(), QStringLiteral("a\uFFFC"));
+    QCOMPARE(withObjects(cut), QStringLiteral("a\uFFFC"));
     const QByteArray saved = cut.SaveToStream();
     QCOMPARE(saved.count('{'), saved.count('}'));
     TRichEdit back;
@@ -269,6 +321,7 @@ void TestRtfPictures::placeBetweenWords()
 void TestRtfPictures::drawnOrFramed()
 {
     QTextDocument doc;
+    Rtf::InstallObjectHandlers(&doc);
     QTextCursor c(&doc);
     QVERIFY(Rtf::Read(rtf("{\\pict\\pngblip\\picwgoal600\\pichgoal600 " + hexOf(png(40, 40))
                           + "}{\\pict\\emfblip\\picwgoal600\\pichgoal600 0100}"),
@@ -307,7 +360,7 @@ void TestRtfPictures::insertedImageSurvivesSaveAndLoad()
     QVERIFY2(saved.contains("{\\pict\\pngblip\\picw30\\pich12\\picwgoal450\\pichgoal180\r\n89504e47"), saved.constData());
     TRichEdit again;
     again.LoadFromStream(saved);
-    QCOMPARE(again.Text(), QStringLiteral("logo \uFFFC ici"));
+    QCOMPARE(withObjects(again), QStringLiteral("logo \uFFFC ici"));
     const QList<QTextImageFormat> found = pictures(again.document());
     QCOMPARE(found.size(), 1);
     QCOMPARE(QSizeF(found[0].width(), found[0].height()), QSizeF(30, 12));
@@ -317,7 +370,7 @@ void TestRtfPictures::insertedImageSurvivesSaveAndLoad()
     // Text typed after the picture is text, not another picture.
     c.insertText(QStringLiteral("x"));
     QCOMPARE(pictures(e.document()).size(), 1);
-    QCOMPARE(e.Text(), QStringLiteral("logo \uFFFCx ici"));
+    QCOMPARE(withObjects(e), QStringLiteral("logo \uFFFCx ici"));
 }
 
 // Loading and saving decodes nothing; drawing decodes each picture once,
@@ -336,6 +389,7 @@ void TestRtfPictures::nothingDecodedUntilDrawn()
     QCOMPARE(Rtf::PicturesDecoded(), before);
 
     QTextDocument doc;
+    Rtf::InstallObjectHandlers(&doc);
     QTextCursor c(&doc);
     Rtf::Read(rtf(body), c, QTextCharFormat());
     doc.setTextWidth(800);
@@ -353,14 +407,24 @@ void TestRtfPictures::hugeClaimAllocatesNothing()
     const int decoded = Rtf::PicturesDecoded();
     for (const QByteArray &bytes : {pngClaiming(50000, 50000), pngClaiming(20000, 20000), pngClaiming(9000, 9000)}) {
         QTextDocument doc;
+        Rtf::InstallObjectHandlers(&doc);
         QTextCursor c(&doc);
         Rtf::Read(rtf("{\\pict\\pngblip\\picwgoal300\\pichgoal300 " + hexOf(bytes) + "}"), c, QTextCharFormat());
         const QTextImageFormat f = pictures(&doc).value(0);
         QVERIFY(Rtf::PictureImage(f, QSize(10000, 10000)).isNull());
         QVERIFY(Rtf::PictureImage(f, QSize(20, 20)).isNull());
         QImage canvas(100, 100, QImage::Format_RGB32);
-        QPainter painter(&canvas);
-        doc.drawContents(&painter);
+        canvas.fill(Qt::white);
+        {
+            QPainter painter(&canvas);
+            doc.drawContents(&painter);
+        }
+        int frame = 0; // the frame's inside
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x)
+                frame += canvas.pixelColor(x, y) == QColor(0xF4, 0xF4, 0xF4);
+        }
+        QVERIFY2(frame > 15 * 15, qPrintable(QString::number(frame)));
     }
     QCOMPARE(Rtf::PicturesDecoded(), decoded);
     QVERIFY2(peakKiB() - peak < 64 * 1024, qPrintable(QString::number(peakKiB() - peak)));
