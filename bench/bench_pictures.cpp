@@ -124,15 +124,24 @@ void measure(const char *name, const QByteArray &rtf)
     shown.resize(800, 600);
     shown.show();
     QCoreApplication::processEvents();
-    const double shownMs = timed([&] {
+    const auto showIt = [&] {
         shown.Clear();
         QCoreApplication::processEvents();
         shown.LoadFromStream(rtf);
         shown.repaint();
         QCoreApplication::processEvents();
-    });
-    std::printf("%-28s %6.2f MB: load %7.1f ms (%5.1f ms/MB), shown editor %7.1f ms, save %6.1f ms (%5.1f ms/MB)%s\n",
-                name, mb, loadMs, loadMs / mb, shownMs, saveMs, saveMs / (saved.size() / 1e6),
+    };
+    // The first time decodes the pictures shown; then they come from the cache.
+    const int decodedBefore2 = Rtf::PicturesDecoded();
+    QElapsedTimer first;
+    first.start();
+    showIt();
+    const double firstMs = first.nsecsElapsed() / 1e6;
+    const int decodedShown = Rtf::PicturesDecoded() - decodedBefore2;
+    const double shownMs = timed(showIt);
+    std::printf("%-22s %5.2f MB: load %6.1f ms (%4.1f ms/MB), save %5.1f ms (%4.1f ms/MB); shown editor %6.1f ms "
+                "(first %6.1f ms, %d decoded)%s\n",
+                name, mb, loadMs, loadMs / mb, saveMs, saveMs / (saved.size() / 1e6), shownMs, firstMs, decodedShown,
                 decodedHeadless ? ", decoded headless!" : "");
 }
 
