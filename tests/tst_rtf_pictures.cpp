@@ -113,6 +113,8 @@ private slots:
     void realTemplates_data();
     void realTemplates();
     void placeBetweenWords();
+    void oddGroupsSaveTwiceTheSame_data();
+    void oddGroupsSaveTwiceTheSame();
     void drawnOrFramed();
     void insertedImageSurvivesSaveAndLoad();
     void nothingDecodedUntilDrawn();
@@ -315,6 +317,33 @@ void TestRtfPictures::placeBetweenWords()
     TRichEdit back;
     back.LoadFromStream(saved);
     QCOMPARE(back.SaveToStream(), saved);
+}
+
+void TestRtfPictures::oddGroupsSaveTwiceTheSame_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::newRow("a word followed by control characters only")
+        << QByteArray("{\\rtf1 {\\object\\objw300\\objh200{\\*\\objdata 0105}x{\\pi\x01\x02{}}}}");
+    QTest::newRow("\\bin and 8-bit text outside the data")
+        << QByteArray("{\\rtf1 {\\pict\\pngblip{\\*\\blipuid\\bin3 a}\xff}{\\*\\x \xe9t\\'zz\\'e9}8950}}");
+    QTest::newRow("a tab and escaped braces in a kept group")
+        << QByteArray("{\\rtf1 {\\pict\\wmetafile8{\\*\\picprop{\\sv a\tb\\{\\}\\\\}}0100}}");
+    QTest::newRow("odd number of hex digits") << QByteArray("{\\rtf1 {\\pict\\pngblip 895 04e4 }}");
+}
+
+// Whatever a picture's groups hold, a save reads back to the same objects,
+// and saving that again gives the same bytes.
+void TestRtfPictures::oddGroupsSaveTwiceTheSame()
+{
+    QFETCH(QByteArray, rtf);
+    TRichEdit e;
+    e.LoadFromStream(rtf);
+    QCOMPARE(pictures(e.document()).size(), 1);
+    const QByteArray saved = e.SaveToStream();
+    TRichEdit again;
+    again.LoadFromStream(saved);
+    QCOMPARE(withObjects(again), withObjects(e));
+    QCOMPARE(again.SaveToStream(), saved);
 }
 
 // What the editor paints: the picture's pixels, or a light frame.

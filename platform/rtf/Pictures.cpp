@@ -487,15 +487,18 @@ void PictureReader::appendData(Slot &slot, int index, const char *data, int size
 // Text kept as read, 7-bit: bytes above ASCII as \'hh.
 void PictureReader::keepText(const char *data, int size)
 {
-    if (m_afterWord)
-        m_kept += ' ';
-    m_afterWord = false;
     for (int i = 0; i < size; ++i) {
         const auto b = uchar(data[i]);
-        if (b >= 0x80)
+        if (b >= 0x80) {
             appendEscaped(b, m_kept);
-        else if (b >= 0x20 || b == '\t')
+        } else if (b >= 0x20 || b == '\t') {
+            if (m_afterWord) // the word's delimiter, where text follows it
+                m_kept += ' ';
             m_kept += char(b);
+        } else {
+            continue; // control characters are dropped
+        }
+        m_afterWord = false;
     }
 }
 
