@@ -328,6 +328,8 @@ void TestRtfPictures::oddGroupsSaveTwiceTheSame_data()
         << QByteArray("{\\rtf1 {\\pict\\pngblip{\\*\\blipuid\\bin3 a}\xff}{\\*\\x \xe9t\\'zz\\'e9}8950}}");
     QTest::newRow("a tab and escaped braces in a kept group")
         << QByteArray("{\\rtf1 {\\pict\\wmetafile8{\\*\\picprop{\\sv a\tb\\{\\}\\\\}}0100}}");
+    QTest::newRow("control characters between a group and its picture word")
+        << QByteArray("{\\rtf1 {\\object\\objw300\\objh200{\\result{\\*\x02\\\x80\\pict\\pngblip 8950}}}}");
     QTest::newRow("odd number of hex digits") << QByteArray("{\\rtf1 {\\pict\\pngblip 895 04e4 }}");
 }
 

@@ -420,11 +420,12 @@ bool PictureReader::take(const Token &t)
             m_afterWord = false;
             return false;
         }
-        m_groupOpened = false;
+        // A symbol that is not kept does not stand between a group and its word.
         if (t.param > 0x20 && t.param < 0x7F && t.param != '\'') {
             m_kept += '\\';
             m_kept += char(t.param);
             m_afterWord = false;
+            m_groupOpened = false;
         }
         return false;
     case Token::HexByte:
@@ -434,16 +435,19 @@ bool PictureReader::take(const Token &t)
         return false;
     case Token::Text:
     case Token::Binary: {
-        m_groupOpened = false;
         const int index = m_groups.back();
         if (index >= 0) {
             appendData(m_slots[size_t(index)], index, t.data, t.size, t.kind == Token::Text);
+            m_groupOpened = false;
         } else if (t.kind == Token::Text) {
-            keepText(t.data, t.size);
-        } else {
+            // Control characters alone are not kept: a word after them still opens the group.
+            if (keepText(t.data, t.size))
+                m_groupOpened = false;
+        } else if (t.size > 0) {
             for (int i = 0; i < t.size; ++i)
                 appendEscaped(uchar(t.data[i]), m_kept);
             m_afterWord = false;
+            m_groupOpened = false;
         }
         return false;
     }
@@ -485,8 +489,9 @@ void PictureReader::appendData(Slot &slot, int index, const char *data, int size
 }
 
 // Text kept as read, 7-bit: bytes above ASCII as \'hh.
-void PictureReader::keepText(const char *data, int size)
+bool PictureReader::keepText(const char *data, int size)
 {
+    bool kept = false;
     for (int i = 0; i < size; ++i) {
         const auto b = uchar(data[i]);
         if (b >= 0x80) {
@@ -499,7 +504,9 @@ void PictureReader::keepText(const char *data, int size)
             continue; // control characters are dropped
         }
         m_afterWord = false;
+        kept = true;
     }
+    return kept;
 }
 
 QTextImageFormat PictureReader::finish()

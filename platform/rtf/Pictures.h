@@ -65,7 +65,7 @@ private:
     };
     void word(const Token &t);
     void appendData(Slot &slot, int index, const char *data, int size, bool hex);
-    void keepText(const char *data, int size);
+    bool keepText(const char *data, int size); // false: nothing kept
 
     bool m_reading = false;
     bool m_pending = false;
