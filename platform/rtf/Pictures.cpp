@@ -460,7 +460,6 @@ bool PictureReader::take(const Token &t)
 void PictureReader::appendData(Slot &slot, int index, const char *data, int size, bool hex)
 {
     const qsizetype before = slot.data.size();
-    const int nibble = slot.nibble;
     if (hex) {
         slot.data.resize(before + size / 2 + 1);
         char *out = slot.data.data() + before;
@@ -479,7 +478,7 @@ void PictureReader::appendData(Slot &slot, int index, const char *data, int size
     } else {
         slot.data.append(data, size);
     }
-    if (!slot.placed && (slot.data.size() > before || slot.nibble != nibble)) {
+    if (!slot.placed && slot.data.size() > before) { // a lone digit is no byte yet
         m_kept += kPlace;
         m_kept += QByteArray::number(index);
         m_kept += kPlace;
