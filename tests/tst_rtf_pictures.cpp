@@ -398,10 +398,14 @@ void TestRtfPictures::insertedImageSurvivesSaveAndLoad()
     const QImage back = Rtf::PictureImage(found[0], QSize(30, 12));
     QCOMPARE(back.convertToFormat(QImage::Format_RGB32), image);
     QCOMPARE(again.SaveToStream(), saved);
-    // Text typed after the picture is text, not another picture.
-    c.insertText(QStringLiteral("x"));
+    // Text typed after the picture is text, not another picture, and in a
+    // format without the picture's bytes when given WithoutPicture.
+    c.insertText(QStringLiteral("x"), Rtf::WithoutPicture(c.charFormat()));
     QCOMPARE(pictures(e.document()).size(), 1);
     QCOMPARE(withObjects(e), QStringLiteral("logo \uFFFCx ici"));
+    c.setPosition(7);
+    QVERIFY(!c.charFormat().hasProperty(Rtf::kPictureDataProperty));
+    QVERIFY(!c.charFormat().isImageFormat());
 }
 
 // Loading and saving decodes nothing; drawing decodes each picture once,

@@ -683,6 +683,17 @@ bool AppendPicture(const QTextImageFormat &format, const QTextDocument *document
     return false;
 }
 
+QTextCharFormat WithoutPicture(QTextCharFormat format)
+{
+    for (int p = kPictureDataProperty; p <= QTextFormat::UserProperty + 19; ++p)
+        format.clearProperty(p);
+    for (int p : {int(QTextFormat::ObjectType), int(QTextFormat::ImageName), int(QTextFormat::ImageWidth),
+                  int(QTextFormat::ImageHeight), int(QTextFormat::ImageQuality), int(QTextFormat::ImageTitle),
+                  int(QTextFormat::ImageAltText)})
+        format.clearProperty(p);
+    return format;
+}
+
 void InsertPicture(QTextCursor &cursor, const QImage &image)
 {
     if (cursor.isNull() || image.isNull())
@@ -691,12 +702,7 @@ void InsertPicture(QTextCursor &cursor, const QImage &image)
     if (png.isEmpty())
         return;
     // The text's format, without what a picture next to the cursor carries.
-    QTextCharFormat base = cursor.charFormat();
-    for (int p = kPictureDataProperty; p <= QTextFormat::UserProperty + 19; ++p)
-        base.clearProperty(p);
-    for (int p : {int(QTextFormat::ImageName), int(QTextFormat::ImageWidth), int(QTextFormat::ImageHeight),
-                  int(QTextFormat::ImageQuality), int(QTextFormat::ImageTitle), int(QTextFormat::ImageAltText)})
-        base.clearProperty(p);
+    QTextCharFormat base = WithoutPicture(cursor.charFormat());
     base.setObjectType(QTextFormat::ImageObject);
     QTextImageFormat format = base.toImageFormat();
     const QSizeF size = bounded(QSizeF(image.size()));

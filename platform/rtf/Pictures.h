@@ -95,6 +95,10 @@ bool AppendPicture(const QTextImageFormat &format, const QTextDocument *document
 // Inserts the image at the cursor as a PNG picture of its size.
 void InsertPicture(QTextCursor &cursor, const QImage &image);
 
+// The format without what makes it a picture (its bytes, its RTF, its
+// size...): the format of text typed next to a picture.
+QTextCharFormat WithoutPicture(QTextCharFormat format);
+
 // The size the picture is shown at, in pixels.
 QSizeF PictureSize(const QTextImageFormat &format, const QTextDocument *document = nullptr);
 
