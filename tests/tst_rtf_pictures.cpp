@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextTable>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -307,6 +308,20 @@ void TestRtfPictures::placeBetweenWords()
         QCOMPARE(withObjects(apartAgain), withObjects(apart));
         QCOMPARE(apartAgain.SaveToStream(), apart.SaveToStream());
     }
+
+    // In a table's cell, the picture stays in its cell.
+    TRichEdit table;
+    table.LoadFromStream("{\\rtf1\\ansi \\trowd\\cellx2000\\cellx4000\\pard\\intbl a{\\pict\\pngblip " + p
+                         + "}\\cell\\pard\\intbl b\\cell\\row\\pard fin\\par}");
+    QTextCursor at(table.document());
+    at.setPosition(int(table.document()->toRawText().indexOf(QChar::ObjectReplacementCharacter)) + 1);
+    QVERIFY(at.charFormat().isImageFormat());
+    QVERIFY(at.currentTable());
+    QCOMPARE(at.currentTable()->cellAt(at).column(), 0);
+    TRichEdit tableAgain;
+    tableAgain.LoadFromStream(table.SaveToStream());
+    QCOMPARE(withObjects(tableAgain), withObjects(table));
+    QCOMPARE(tableAgain.SaveToStream(), table.SaveToStream());
 
     // A file cut short inside a picture still loads it, and saves balanced groups.
     TRichEdit cut;
