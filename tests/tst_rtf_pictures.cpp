@@ -345,6 +345,9 @@ void TestRtfPictures::oddGroupsSaveTwiceTheSame_data()
         << QByteArray("{\\rtf1 {\\pict\\wmetafile8{\\*\\picprop{\\sv a\tb\\{\\}\\\\}}0100}}");
     QTest::newRow("control characters between a group and its picture word")
         << QByteArray("{\\rtf1 {\\object\\objw300\\objh200{\\result{\\*\x02\\\x80\\pict\\pngblip 8950}}}}");
+    QTest::newRow("a row's words inside a picture in a cell")
+        << QByteArray("{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell\\pard\\intbl "
+                      "{\\*\\shppict{\\pict\\jpegblip ffd8}\\cellx\\intbl b\\cell\\row\\pard c\\par}");
     QTest::newRow("odd number of hex digits") << QByteArray("{\\rtf1 {\\pict\\pngblip 895 04e4 }}");
 }
 

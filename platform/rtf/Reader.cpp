@@ -127,8 +127,8 @@ const Reader::Keyword *Reader::findKeyword(const Token &t)
     const auto dest = [](Dest d) { return Keyword{&R::kwDestination, int(d), true}; };
     const auto chr = [](char16_t c) { return Keyword{&R::kwChar, int(c), false}; };
     const auto kw = [](void (R::*h)(const Token &, int), int arg = 0) { return Keyword{h, arg, false}; };
-    // A picture is read by its own code; a look ahead over a table sees it as text.
-    const auto picture = [] { return Keyword{&R::kwPicture, int(Dest::Text), true}; };
+    // A picture is read by its own code; a look ahead over a table sees it as one piece of content.
+    const auto picture = [] { return Keyword{&R::kwPicture, int(Dest::Picture), true}; };
     static const std::unordered_map<std::string_view, Keyword> table = {
         // Destinations: tables we read, text we keep, text that is not part of the message.
         {"fonttbl", dest(Dest::FontTable)}, {"colortbl", dest(Dest::ColorTable)},

@@ -947,6 +947,8 @@ std::vector<Reader::ScannedRow> Reader::scanTable(int level, TableEvent first)
                 }
             }
             if (role == WordRole::Destination) {
+                if (d == Dest::Picture && f.dest == Dest::Text) // content, whatever its groups hold
+                    going = event(TableEvent::Content, f.itap);
                 if (d != Dest::Text || f.dest == Dest::Text || f.dest == Dest::Upr)
                     f.dest = d;
             } else if (role == WordRole::Pard) {
