@@ -4,12 +4,14 @@
 #include "platform/FileNames.h"
 #include "platform/FileWrite.h"
 #include "platform/rtf/Codec.h"
+#include "platform/rtf/Pictures.h"
 #include "platform/rtf/Lists.h"
 #include "platform/rtf/LongParagraphs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -100,6 +102,12 @@ TRichEdit::TRichEdit(QWidget *parent)
     setAcceptRichText(true);
     setTabChangesFocus(false);
     Rtf::InstallObjectHandlers(document());
+    // Text typed next to a picture takes the text's format, not the picture's
+    // bytes (nor its size).
+    connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat &format) {
+        if (format.isImageFormat() && !textCursor().hasSelection())
+            setCurrentCharFormat(Rtf::WithoutPicture(format));
+    });
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QTextEdit::WidgetWidth);
     QTextCharFormat fmt = DefaultCharFormat();
@@ -713,13 +721,28 @@ QMimeData *TRichEdit::createMimeDataFromSelection() const
 
 bool TRichEdit::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source->hasFormat(kRtfMime) || source->hasFormat(kRtfMimeAlt) || QTextEdit::canInsertFromMimeData(source);
+    return source->hasFormat(kRtfMime) || source->hasFormat(kRtfMimeAlt) || source->hasImage()
+        || QTextEdit::canInsertFromMimeData(source);
 }
 
 void TRichEdit::insertFromMimeData(const QMimeData *source)
 {
     for (const QString &type : {kRtfMime, kRtfMimeAlt}) {
         if (source->hasFormat(type) && StreamIn(source->data(type))) {
+            ensureCursorVisible();
+            return;
+        }
+    }
+    // A picture alone (a screenshot, an image copied from a viewer) is kept
+    // with the message and saved as PNG.
+    if (source->hasImage() && !source->hasText()) {
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        if (!image.isNull()) {
+            QTextCursor c = textCursor();
+            c.beginEditBlock();
+            Rtf::InsertPicture(c, image);
+            c.endEditBlock();
+            setTextCursor(c);
             ensureCursorVisible();
             return;
         }

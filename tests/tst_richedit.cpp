@@ -58,6 +58,7 @@ private slots:
     void linksOpenWebAndMailOnly();
     void ctrlClickFollowsALink();
     void copyAndPasteKeepWhatIsUnseen();
+    void pastedPictureIsKeptAsPng();
     void pastedPartOfAParagraph_data();
     void pastedPartOfAParagraph();
 };
@@ -542,6 +543,37 @@ void TestRichEdit::pastedPartOfAParagraph()
     e.SetSelStart(10);
     e.paste();
     QCOMPARE(e.Text(), text);
+}
+
+// A picture pasted alone is kept in the message and saved as PNG; text typed
+// after it is text, without the picture's bytes.
+void TestRichEdit::pastedPictureIsKeptAsPng()
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    auto *data = new QMimeData;
+    data->setImageData(image);
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    TRichEdit e;
+    e.SetText(QStringLiteral("Logo : "));
+    QTextCursor end(e.document());
+    end.movePosition(QTextCursor::End);
+    e.setTextCursor(end);
+    QVERIFY(e.canPaste());
+    e.paste();
+    QTest::keyClicks(&e, QStringLiteral("fin"));
+    QCOMPARE(e.Text(), QStringLiteral("Logo : fin"));
+    const QTextCharFormat typed = e.textCursor().charFormat();
+    QVERIFY(!typed.isImageFormat());
+    QVERIFY(!typed.hasProperty(QTextFormat::ImageName));
+
+    const QByteArray saved = e.SaveToStream();
+    QVERIFY2(saved.contains("{\\pict\\pngblip\\picw40\\pich20"), saved.constData());
+    TRichEdit back;
+    back.LoadFromStream(saved);
+    QCOMPARE(back.Text(), QStringLiteral("Logo : fin"));
+    QCOMPARE(back.SaveToStream(), saved);
 }
 
 QTEST_MAIN(TestRichEdit)
