@@ -159,42 +159,48 @@ void TestRtfReal::saveReadsBackTheSame()
 
 // Each row: a template, the link targets it shows, and how many hidden runs,
 // footnotes, runs with a background, raised or lowered runs, runs in
-// capitals and runs with a finer underline the editor holds.
+// capitals, runs with a finer underline, pictures and table cells the editor holds.
 void TestRtfReal::whatTheEditorHolds_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("links");
-    QTest::addColumn<QList<int>>("counts"); // hidden, notes, background, raised, capitals, underline kinds
+    // hidden runs, notes, runs with a background, raised, in capitals, with an underline kind, pictures, cells
+    QTest::addColumn<QList<int>>("counts");
 
     QTest::newRow("LibreOffice letter, links and logo")
         << "lo_lettre_lien_logo.rtf"
         << QStringList{QString::fromUtf8("https://www.exemple.fr/suivi?commande=[Numéro%20de%20commande]"),
                        QString::fromUtf8("mailto:service.clients@exemple.fr?subject=Commande%20[Numéro%20de%20commande]")}
-        << QList<int>{0, 0, 0, 2, 0, 0};
+        << QList<int>{0, 0, 0, 2, 0, 0, 1, 0};
     QTest::newRow("LibreOffice, link to a bookmark") << "lo_coupure_mots.rtf" << QStringList{"#modalites"}
-                                                     << QList<int>{0, 0, 0, 0, 0, 0};
+                                                     << QList<int>{0, 0, 0, 0, 0, 0, 0, 0};
     QTest::newRow("LibreOffice from HTML: sup, sub, capitals") << "lo_exposants_html.rtf" << QStringList()
-                                                               << QList<int>{0, 0, 1, 5, 4, 0};
+                                                               << QList<int>{0, 0, 1, 5, 4, 0, 0, 0};
     QTest::newRow("LibreOffice footnotes and hidden note") << "lo_note_bas_page.rtf" << QStringList()
-                                                           << QList<int>{3, 3, 0, 6, 0, 0};
+                                                           << QList<int>{3, 3, 0, 6, 0, 0, 0, 0};
     QTest::newRow("LibreOffice underlines and highlight") << "lo_soulignements_surlignage.rtf" << QStringList()
-                                                          << QList<int>{0, 0, 4, 2, 3, 7};
+                                                          << QList<int>{0, 0, 4, 2, 3, 7, 0, 0};
     QTest::newRow("mail program reply")
         << "mail_reponse_client.rtf"
         << QStringList{QString::fromUtf8("https://suivi.exemple.fr/?ref=[Référence]"), "mailto:sav@exemple.fr"}
-        << QList<int>{0, 0, 2, 2, 0, 0};
-    QTest::newRow("mail program forward") << "mail_transfert_tableau.rtf" << QStringList() << QList<int>{1, 0, 2, 0, 0, 2};
+        << QList<int>{0, 0, 2, 2, 0, 0, 1, 0};
+    QTest::newRow("mail program forward") << "mail_transfert_tableau.rtf" << QStringList() << QList<int>{1, 0, 2, 0, 0, 2, 0, 12};
     QTest::newRow("Word acknowledgment") << "word_accuse_reception.rtf" << QStringList{"#formulaire"}
-                                         << QList<int>{0, 0, 1, 0, 2, 0};
-    QTest::newRow("Word terms") << "word_conditions_numerotees.rtf" << QStringList() << QList<int>{2, 0, 0, 3, 3, 6};
+                                         << QList<int>{0, 0, 1, 0, 2, 0, 0, 0};
+    QTest::newRow("Word terms") << "word_conditions_numerotees.rtf" << QStringList() << QList<int>{2, 0, 0, 3, 3, 6, 0, 0};
     QTest::newRow("Word letter, links and footnote")
         << "word_lettre_logo_liens.rtf"
         << QStringList{"https://www.exemple.fr/agences/nantes-commerce", "mailto:rendez-vous@exemple.fr", "#conditions"}
-        << QList<int>{0, 1, 0, 2, 0, 0};
+        << QList<int>{0, 1, 0, 2, 0, 0, 0, 0};
     QTest::newRow("pandoc links") << "pandoc_faq_liens.rtf"
                                   << QStringList{"https://aide.exemple.fr/abonnement", "https://www.exemple.fr/compte",
                                                  "mailto:reclamations@exemple.fr", "https://www.mediateur-exemple.fr"}
-                                  << QList<int>{0, 1, 0, 2, 0, 0};
+                                  << QList<int>{0, 1, 0, 2, 0, 0, 0, 0};
+    QTest::newRow("Word price table") << "word_tableau_prix.rtf" << QStringList() << QList<int>{0, 0, 4, 0, 0, 0, 0, 16};
+    QTest::newRow("Word photos, scaled and with alternatives") << "word_photo_jpeg_echelle.rtf" << QStringList()
+                                                               << QList<int>{0, 0, 1, 0, 0, 0, 2, 0};
+    QTest::newRow("pandoc table and picture") << "pandoc_conditions_tableau.rtf" << QStringList()
+                                              << QList<int>{0, 0, 0, 1, 0, 0, 1, 32};
 }
 
 void TestRtfReal::whatTheEditorHolds()
@@ -206,7 +212,9 @@ void TestRtfReal::whatTheEditorHolds()
     e.LoadFromStream(readFile(file));
     const Holdings h = holdings(e.document());
     QCOMPARE(h.links, links);
-    QCOMPARE((QList<int>{h.hidden, h.footnotes, h.highlighted, h.raised, h.capitals, h.underlineKinds}), counts);
+    QCOMPARE((QList<int>{h.hidden, h.footnotes, h.highlighted, h.raised, h.capitals, h.underlineKinds, h.pictures,
+                         h.tableCells}),
+             counts);
     // Nothing kept unseen is in the plain text.
     QVERIFY(!e.Text().contains(QChar::ObjectReplacementCharacter));
 }
