@@ -110,6 +110,9 @@ void TestRtfKept::keptThroughSave_data()
     QTest::newRow("words of a field's group outside its result")
         << QByteArray("{\\rtf1 a{\\field\\flddirty\\paperw11906\\sect\\keepn{\\*\\fldinst PAGE}{\\fldrslt 1}} b}")
         << QString("a1 b") << QByteArrayList{"{\\field\\flddirty\\paperw11906\\sect\\keepn{\\*\\fldinst PAGE}{\\fldrslt"};
+    QTest::newRow("control characters between kept words")
+        << QByteArray("{\\rtf1 a\\paperh16838 \x01\\aftnnrlc b}") << QString("ab")
+        << QByteArrayList{"a\\paperh16838\\aftnnrlc b"};
     QTest::newRow("backslash before a byte above ASCII in a kept group")
         << QByteArray("{\\rtf1 a{\\*\\inconnu \\\xff\\\x01 x\\ab\\\x90y}b}") << QString("ab")
         << QByteArrayList{"{\\*\\inconnu  x\\ab y}"};
@@ -139,6 +142,9 @@ void TestRtfKept::keptThroughSave()
     TRichEdit back;
     back.LoadFromStream(first);
     QCOMPARE(back.Text(), text);
+    // The same objects, not only the same bytes.
+    QCOMPARE(back.document()->toRawText().count(QChar::ObjectReplacementCharacter),
+             e.document()->toRawText().count(QChar::ObjectReplacementCharacter));
     QCOMPARE(back.SaveToStream(), first);
 }
 

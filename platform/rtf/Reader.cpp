@@ -589,6 +589,10 @@ void Reader::bytes(const char *data, int size)
             appendCp1252(m_fields.last().instruction, QByteArray(data, qMin(size, 1024)));
         return;
     case Dest::Text:
+        // Control characters are no text: they neither start a run nor
+        // place what waits for the next text.
+        if (std::all_of(data, data + size, [](char c) { return uchar(c) < 0x20 && c != '\t'; }))
+            return;
         if (!m_fields.isEmpty()) {
             // Text of a field's group outside its result is kept with the
             // field, not shown.
