@@ -688,6 +688,10 @@ void Reader::kwDestination(const Token &t, int arg)
         s.dest = Dest::Skip;
         return;
     }
+    if (d == Dest::FontTable)
+        m_fontFirst.clear();
+    if (d == Dest::ColorTable)
+        m_colorFirst.clear();
     if (d == Dest::Kept || d == Dest::KeptPart) {
         // Kept whole: with the document when it is one of the document's own
         // parts (before the text, directly in the document's group), else at
@@ -919,7 +923,7 @@ void Reader::kwHidden(const Token &t, int)
 void Reader::kwCharColor(const Token &t, int arg)
 {
     CharProps &c = state().chr;
-    const int index = t.hasParam ? qMax(0, t.param) : 0;
+    const int index = canonicalColor(t.hasParam ? qMax(0, t.param) : 0);
     switch (arg) {
     case Highlight: c.highlight = index; break;
     case ShadingColor: c.shading = index; break;
@@ -1186,8 +1190,43 @@ void Reader::kwFont(const Token &t, int)
         m_fontText.clear();
         m_fonts.insert(id, Font());
     } else {
-        s.chr.font = id;
+        s.chr.font = canonicalFont(id);
     }
+}
+
+// Two entries of a table that mean the same font or colour are one: text in
+// either is written alike, and must read back as one run.
+int Reader::canonicalFont(int id)
+{
+    const auto font = m_fonts.constFind(id);
+    if (font == m_fonts.constEnd())
+        return id;
+    if (m_fontFirst.isEmpty()) {
+        QList<int> ids = m_fonts.keys();
+        std::sort(ids.begin(), ids.end());
+        for (const int i : std::as_const(ids)) {
+            const Font &f = m_fonts[i];
+            const QString key = f.name + QLatin1Char('\n') + QString::number(f.charset) + QLatin1Char('/')
+                + QString::number(f.codepage);
+            m_fontFirst.insert(key, i);
+        }
+    }
+    const QString key = font->name + QLatin1Char('\n') + QString::number(font->charset) + QLatin1Char('/')
+        + QString::number(font->codepage);
+    return m_fontFirst.value(key, id);
+}
+
+int Reader::canonicalColor(int index)
+{
+    if (index <= 0 || index >= m_colors.size() || !m_colors.at(index).isValid())
+        return 0;
+    if (m_colorFirst.isEmpty()) {
+        for (int i = int(m_colors.size()) - 1; i > 0; --i) {
+            if (m_colors.at(i).isValid())
+                m_colorFirst.insert(m_colors.at(i).rgb(), i);
+        }
+    }
+    return m_colorFirst.value(m_colors.at(index).rgb(), index);
 }
 
 void Reader::kwFontSize(const Token &t, int)
@@ -1199,7 +1238,7 @@ void Reader::kwFontSize(const Token &t, int)
 
 void Reader::kwColor(const Token &t, int)
 {
-    state().chr.color = t.hasParam ? t.param : 0;
+    state().chr.color = canonicalColor(t.hasParam ? t.param : 0);
 }
 
 void Reader::kwColorComponent(const Token &t, int arg)

@@ -136,6 +136,8 @@ private:
     void kwRaise(const Token &t, int arg);
     void kwCaps(const Token &t, int arg);
     void kwRaiseScale(const Token &t, int arg);
+    int canonicalFont(int id);
+    int canonicalColor(int index);
     void kwShading(const Token &t, int arg);
     void kwLineSpacing(const Token &t, int arg);
     void kwParaKept(const Token &t, int arg);
@@ -223,6 +225,8 @@ private:
     QByteArray m_docKept;    // the document's own parts, kept for the whole document
     QByteArray m_keptWords;  // words kept in the body, waiting for the next content
     bool m_bodyStarted = false;
+    QHash<QString, int> m_fontFirst; // the first entry of each font of the table
+    QHash<QRgb, int> m_colorFirst;   // the first entry of each colour of the table
     bool m_pageBreakNext = false;  // a page break waits for the next paragraph
     bool m_blockPageBreak = false; // the current paragraph starts a page
 
