@@ -113,6 +113,9 @@ void TestRtfKept::keptThroughSave_data()
     QTest::newRow("control characters between kept words")
         << QByteArray("{\\rtf1 a\\paperh16838 \x01\\aftnnrlc b}") << QString("ab")
         << QByteArrayList{"a\\paperh16838\\aftnnrlc b"};
+    QTest::newRow("words kept at the end of a table cell")
+        << QByteArray("{\\rtf1\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\aenddoc\\cell b\\cell\\row\\pard fin\\par}")
+        << QString("\r\na\r\nb\r\nfin") << QByteArrayList{"a\\aenddoc\\cell"};
     QTest::newRow("backslash before a byte above ASCII in a kept group")
         << QByteArray("{\\rtf1 a{\\*\\inconnu \\\xff\\\x01 x\\ab\\\x90y}b}") << QString("ab")
         << QByteArrayList{"{\\*\\inconnu  x\\ab y}"};

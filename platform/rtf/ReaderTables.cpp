@@ -675,6 +675,9 @@ void Reader::tableCell(bool nested)
         return;
     }
     reachTableLevel(level, TableEvent::CellEnd);
+    // Words kept in the cell's text stay in the cell.
+    if (!m_keptWords.isEmpty())
+        startRun();
     Tables::Open &o = m_tables->open.back();
     flushRun();
     if (!o.appending) {
