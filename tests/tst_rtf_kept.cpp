@@ -116,6 +116,11 @@ void TestRtfKept::keptThroughSave_data()
     QTest::newRow("words kept at the end of a table cell")
         << QByteArray("{\\rtf1\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\aenddoc\\cell b\\cell\\row\\pard fin\\par}")
         << QString("\r\na\r\nb\r\nfin") << QByteArrayList{"a\\aenddoc\\cell"};
+    QTest::newRow("font words inside a list level's text")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Tahoma;}}{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0"
+                      "\\levelstartat1{\\leveltext\\levelten\\hich\\af0\\loch\\f0\\'02.\\'09;}{\\levelnumbers\\'01;}}"
+                      "\\listid5}}{\\*\\listoverridetable{\\listoverride\\listid5\\listoverridecount0\\ls1}}\\pard\\ls1 un\\par}")
+        << QString("un") << QByteArrayList{"\\loch\\f", "\\'02.\\'09;}"};
     QTest::newRow("backslash before a byte above ASCII in a kept group")
         << QByteArray("{\\rtf1 a{\\*\\inconnu \\\xff\\\x01 x\\ab\\\x90y}b}") << QString("ab")
         << QByteArrayList{"{\\*\\inconnu  x\\ab y}"};

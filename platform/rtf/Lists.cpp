@@ -1,4 +1,6 @@
 #include "platform/rtf/Lists.h"
+
+#include <cstring>
 #include "platform/rtf/Codepages.h"
 #include "platform/rtf/Kept.h"
 #include "platform/rtf/Tokenizer.h"
@@ -174,7 +176,13 @@ QString levelTextChars(const QByteArray &group, int codepage, int uc, QByteArray
     int skip = 0;
     Tokenizer tokens(group);
     int depth = 0;
+    bool afterWord = false; // the token before was a control word without a number
+    bool wordKept = false;  // and it went into `words`
     for (Token t = tokens.next(); t.kind != Token::End; t = tokens.next()) {
+        const bool wasAfterWord = afterWord;
+        afterWord = t.kind == Token::ControlWord && !t.hasParam;
+        if (t.kind == Token::Text && !wasAfterWord)
+            wordKept = false;
         switch (t.kind) {
         case Token::GroupStart:
             ++depth;
@@ -188,14 +196,24 @@ QString levelTextChars(const QByteArray &group, int codepage, int uc, QByteArray
             else
                 bytes += char(t.param);
             break;
-        case Token::Text:
-            for (int i = 0; i < t.size; ++i) {
+        case Token::Text: {
+            int i = 0;
+            // A font or colour reference (Kept.h) stands for the number of
+            // the word before it: it goes with the word, not into the text.
+            if (wasAfterWord && t.size > 0 && t.data[0] == '\x01') {
+                const char *end = static_cast<const char *>(std::memchr(t.data + 1, '\x01', size_t(t.size - 1)));
+                i = end ? int(end - t.data) + 1 : t.size;
+                if (wordKept && words)
+                    words->append(t.data, i);
+            }
+            for (; i < t.size; ++i) {
                 if (skip > 0)
                     --skip;
                 else
                     bytes += t.data[i];
             }
             break;
+        }
         case Token::ControlSymbol:
             if (t.param == '\\' || t.param == '{' || t.param == '}') {
                 bytes += char(t.param);
@@ -219,7 +237,10 @@ QString levelTextChars(const QByteArray &group, int codepage, int uc, QByteArray
                 words->append(t.data, t.size);
                 if (t.hasParam)
                     *words += QByteArray::number(t.param);
+                wordKept = true;
+                break;
             }
+            wordKept = false;
             break;
         default:
             break;
