@@ -12,6 +12,8 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kHeader = {
@@ -86,6 +88,35 @@ struct RunFormat {
     bool operator==(const RunFormat &o) const { return opening == o.opening; }
 };
 
+// A font's name as a CSS family: as it is when CSS reads it as a plain name
+// (letters, digits, spaces, "-", "_", characters above ASCII), else as a
+// quoted string with "\" and "'" escaped and control characters left out.
+QString cssFamily(const QString &name)
+{
+    bool plain = std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.unicode() >= 0x80 || c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-')
+            || c == QLatin1Char('_');
+    });
+    // A word of a plain name may not start with a digit (nor "-" and a digit).
+    for (qsizetype i = 0; plain && i < name.size(); ++i) {
+        const bool wordStart = i == 0 || name.at(i - 1) == QLatin1Char(' ');
+        const QChar next = i + 1 < name.size() ? name.at(i + 1) : QChar();
+        if (wordStart && (name.at(i).isDigit() || (name.at(i) == QLatin1Char('-') && (next.isDigit() || next == '-'))))
+            plain = false;
+    }
+    if (plain)
+        return name;
+    QString quoted = QStringLiteral("'");
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            continue;
+        if (c == QLatin1Char('\\') || c == QLatin1Char('\''))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    return quoted + QLatin1Char('\'');
+}
+
 QString faceName(const QTextCharFormat &fmt)
 {
     return Rtf::FontNameOf(fmt);
@@ -128,9 +159,11 @@ public:
         if (face.isEmpty())
             face = faceName(m_default);
 
-        // Escaped like text, so that no face name can end the attribute.
+        // Escaped like text, so that no face name can end the attribute, and
+        // quoted for CSS when it holds what CSS would read as more than a
+        // name (a ";" would start another property).
         QString escapedFace;
-        for (const QChar c : face)
+        for (const QChar c : cssFamily(face))
             appendEscaped(c, escapedFace);
 
         RunFormat run;

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <memory>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCursor>
@@ -148,7 +150,14 @@ void TWebBrowser::CopyCommand()
         throw EError(QStringLiteral("Le presse-papiers n'est pas disponible"));
     if (!textCursor().hasSelection())
         return;
-    clipboard->setMimeData(createMimeDataFromSelection());
+    // What a mail program reads, and nothing else: Qt's own copy also offers
+    // Markdown and an office document, which carry the message's text
+    // unescaped (a "<script>" typed in a message would travel as markup).
+    const std::unique_ptr<QMimeData> rendered(createMimeDataFromSelection());
+    auto *data = new QMimeData;
+    data->setHtml(rendered->html());
+    data->setText(rendered->text());
+    clipboard->setMimeData(data);
     const QMimeData *held = clipboard->mimeData();
     if (!held || !held->hasHtml())
         throw EError(QStringLiteral("Impossible de copier dans le presse-papiers"));

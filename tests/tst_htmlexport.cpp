@@ -195,7 +195,23 @@ void TestHtmlExport::document_data()
                c.insertText("a", format([](QTextCharFormat &f) { f.setFontFamilies({QStringLiteral("F\">x")}); }));
            })
         << QStringList{P_LEFT, SPAN,
-                       END + "<SPAN style=\"color: #000000; font-size: 8pt; font-family: F&quot;&gt;x;\">a", END, "</P>"};
+                       END + "<SPAN style=\"color: #000000; font-size: 8pt; font-family: &apos;F&quot;&gt;x&apos;;\">a", END,
+                       "</P>"};
+    // A face name that would be read as more CSS is one quoted name.
+    QTest::newRow("a face name is no CSS")
+        << Build([](QTextCursor &c) {
+               c.insertText("a", format([](QTextCharFormat &f) {
+                                 f.setFontFamilies({QStringLiteral("Arial; color: #ffffff; font-size: 1pt")});
+                             }));
+               c.insertText("b", format([](QTextCharFormat &f) { f.setFontFamilies({QStringLiteral("O'Neil\\ 2")}); }));
+               c.insertText("c", format([](QTextCharFormat &f) { f.setFontFamilies({QStringLiteral("3 Fonts")}); }));
+           })
+        << QStringList{P_LEFT, SPAN,
+                       END + "<SPAN style=\"color: #000000; font-size: 8pt; font-family: &apos;Arial; color: #ffffff; "
+                             "font-size: 1pt&apos;;\">a"
+                           + END + "<SPAN style=\"color: #000000; font-size: 8pt; font-family: &apos;O\\&apos;Neil\\\\ 2&apos;;\">b"
+                           + END + "<SPAN style=\"color: #000000; font-size: 8pt; font-family: &apos;3 Fonts&apos;;\">c",
+                       END, "</P>"};
     QTest::newRow("centred line opens with the format at its start")
         << Build([](QTextCursor &c) {
                text(c, "un");

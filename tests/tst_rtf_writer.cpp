@@ -304,7 +304,9 @@ void TestRtfWriter::manyFontsKeepTheirNames()
     const QString html = RichTextToHtmlLines(*e.document(), e.DefaultCharFormat()).join('\n');
     for (int i = 0; i < names.size(); ++i) {
         QVERIFY2(written.contains(QStringLiteral("%1/%2").arg(i % 3 == 2 ? 238 : 0).arg(names[i])), qPrintable(names[i]));
-        QVERIFY2(html.contains(QStringLiteral("font-family: %1;").arg(names[i])), qPrintable(names[i]));
+        // "Police 12" is no CSS name ("12" is no identifier): the e-mail quotes it.
+        const QString family = names[i].startsWith(QLatin1String("Police ")) ? "&apos;" + names[i] + "&apos;" : names[i];
+        QVERIFY2(html.contains(QStringLiteral("font-family: %1;").arg(family)), qPrintable(names[i]));
     }
     TRichEdit back;
     back.SetFontName("Tahoma");

@@ -202,6 +202,10 @@ void TestWebView::copyPutsTheRenderedMessageOnTheClipboard()
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data && data->hasHtml() && data->hasText());
     QCOMPARE(data->text(), QStringLiteral("Bonjour  gras rouge barré\ncentré\npoint un\npoint deux\nfin\nl'été"));
+    // What a mail program reads, nothing that carries the text unescaped (Markdown, an office document).
+    QStringList formats = data->formats();
+    formats.sort();
+    QCOMPARE(formats, (QStringList{QStringLiteral("text/html"), QStringLiteral("text/plain")}));
 
     const QString html = data->html();
     const QRegularExpression::PatternOption nocase = QRegularExpression::CaseInsensitiveOption;
