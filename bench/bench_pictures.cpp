@@ -1,4 +1,5 @@
 #include "bench_pictures.h"
+#include "bench_support.h"
 #include "platform/RichEdit.h"
 #include "platform/rtf/Pictures.h"
 #include "ui/MessageEditors.h"
@@ -94,17 +95,6 @@ QByteArray letter(int bytes)
     return rtf + "}";
 }
 
-double timed(const std::function<void()> &work)
-{
-    double best = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 void measure(const char *name, const QByteArray &rtf)
 {

@@ -13,6 +13,7 @@
 // Arguments name the parts to run: formatted, perf [FILE], shapes, tables,
 // heavy, letter, pictures, open, startup ("--startup" as well); none runs them all.
 #include "bench_pictures.h"
+#include "bench_support.h"
 #include "bench_startup.h"
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
@@ -463,20 +464,6 @@ QByteArray libreOfficeLetter(int bytes)
     return rtf;
 }
 
-// Best of up to three runs; one only when a run takes more than a second.
-double timed(const std::function<void()> &work)
-{
-    double best = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-        if (best > 1000)
-            break;
-    }
-    return best;
-}
 
 // Loads a shape into the editor as the program does, and the same content
 // through QTextDocument::setHtml.

@@ -1,4 +1,5 @@
 #include "platform/rtf/Pictures.h"
+#include "platform/rtf/Tokenizer.h"
 #include "platform/rtf/Codec.h"
 
 #include <QBuffer>
@@ -35,16 +36,6 @@ constexpr int kMaxImageSide = 32767;
 constexpr qreal kDefaultSide = 32;
 constexpr char kPlace = '\x02';
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 void appendEscaped(uchar b, QByteArray &out)
 {
@@ -464,7 +455,7 @@ void PictureReader::appendData(Slot &slot, int index, const char *data, int size
         slot.data.resize(before + size / 2 + 1);
         char *out = slot.data.data() + before;
         for (int i = 0; i < size; ++i) {
-            const int v = hexValue(data[i]);
+            const int v = HexValue(data[i]);
             if (v < 0)
                 continue;
             if (slot.nibble < 0) {

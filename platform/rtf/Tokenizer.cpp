@@ -10,22 +10,22 @@ namespace {
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c)
+} // namespace
+
+bool Token::is(const char *word) const
 {
-    if (isDigit(c))
+    return kind == ControlWord && int(std::strlen(word)) == size && std::memcmp(word, data, size_t(size)) == 0;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-} // namespace
-
-bool Token::is(const char *word) const
-{
-    return kind == ControlWord && int(std::strlen(word)) == size && std::memcmp(word, data, size_t(size)) == 0;
 }
 
 Tokenizer::Tokenizer(const QByteArray &data)
@@ -110,8 +110,8 @@ Token Tokenizer::readControl()
     }
     ++m_pos;
     if (c == '\'') {
-        const int high = m_pos < m_end ? hexValue(m_pos[0]) : -1;
-        const int low = m_pos + 1 < m_end ? hexValue(m_pos[1]) : -1;
+        const int high = m_pos < m_end ? HexValue(m_pos[0]) : -1;
+        const int low = m_pos + 1 < m_end ? HexValue(m_pos[1]) : -1;
         if (high < 0 || low < 0) {
             // A broken escape comes out as the symbol \' which the reader
             // ignores; a lone hex digit belongs to it (a file cut after "\'8").

@@ -6,6 +6,9 @@
 
 namespace Rtf {
 
+// The value of a hexadecimal digit, -1 for any other character.
+int HexValue(char c);
+
 struct Token {
     enum Kind { End, GroupStart, GroupEnd, ControlWord, ControlSymbol, HexByte, Text, Binary };
     Kind kind = End;
