@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -136,6 +137,32 @@ bool isUnderlined(const QTextCharFormat &fmt)
         || (style != QTextCharFormat::NoUnderline && style != QTextCharFormat::SpellCheckUnderline);
 }
 
+// Superscript (or raised) and subscript (or lowered) text.
+bool isRaised(const QTextCharFormat &fmt, bool up)
+{
+    const auto va = fmt.verticalAlignment();
+    if (va == QTextCharFormat::AlignSuperScript || va == QTextCharFormat::AlignSubScript)
+        return (va == QTextCharFormat::AlignSuperScript) == up;
+    return up ? fmt.baselineOffset() > 0 : fmt.baselineOffset() < 0;
+}
+
+// A link's address, encoded and escaped for an attribute, when it is a web
+// or mail address; "" otherwise (no link, an anchor, a file, a script).
+QString linkAddress(const QTextCharFormat &fmt)
+{
+    if (!fmt.isAnchor() || fmt.anchorHref().isEmpty())
+        return QString();
+    const QUrl url(fmt.anchorHref());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")
+                           && scheme != QLatin1String("mailto")))
+        return QString();
+    QString out;
+    for (const QChar c : QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded)))
+        appendEscaped(c, out);
+    return out;
+}
+
 class FormatWriter {
 public:
     explicit FormatWriter(const QTextCharFormat &defaultFormat)
@@ -166,11 +193,27 @@ public:
         for (const QChar c : cssFamily(face))
             appendEscaped(c, escapedFace);
 
+        // What the plain formats cannot say is added where a run has it.
+        QString extra;
+        if (fmt.background().style() != Qt::NoBrush) {
+            const QColor bg = fmt.background().color();
+            extra += QStringLiteral(" background-color: #%1;")
+                         .arg(QString::asprintf("%02X%02X%02X", bg.red(), bg.green(), bg.blue()));
+        }
+        if (fmt.fontCapitalization() == QFont::AllUppercase)
+            extra += QStringLiteral(" text-transform: uppercase;");
+        else if (fmt.fontCapitalization() == QFont::SmallCaps)
+            extra += QStringLiteral(" font-variant: small-caps;");
+
         RunFormat run;
-        run.opening = QStringLiteral("<SPAN style=\"color: #%1; font-size: %2pt; font-family: %3;\">")
+        run.opening = QStringLiteral("<SPAN style=\"color: #%1; font-size: %2pt; font-family: %3;%4\">")
                           .arg(QString::asprintf("%02X%02X%02X", colour.red(), colour.green(), colour.blue()))
                           .arg(points)
-                          .arg(escapedFace);
+                          .arg(escapedFace, extra);
+        // A link: web and mail addresses only; any other is written as its text.
+        const QString href = linkAddress(fmt);
+        if (!href.isEmpty())
+            run.opening += QStringLiteral("<A HREF=\"%1\">").arg(href);
         const struct {
             bool on;
             const char *tag;
@@ -179,6 +222,8 @@ public:
             {fmt.fontItalic(), "I"},
             {fmt.fontStrikeOut(), "STRIKE"},
             {isUnderlined(fmt), "U"},
+            {isRaised(fmt, true), "SUP"},
+            {isRaised(fmt, false), "SUB"},
         };
         QString closing;
         for (const auto &s : styles) {
@@ -187,6 +232,8 @@ public:
             run.opening += QStringLiteral("<%1>").arg(QLatin1String(s.tag));
             closing.prepend(QStringLiteral("</%1>").arg(QLatin1String(s.tag)));
         }
+        if (!href.isEmpty())
+            closing += QStringLiteral("</A>");
         run.closing = closing + QStringLiteral("</SPAN>");
         return run;
     }

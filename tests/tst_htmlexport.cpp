@@ -116,6 +116,29 @@ void TestHtmlExport::document_data()
         << QStringList{P_LEFT, SPAN,
                        "</SPAN><SPAN style=\"color: #000000; font-size: 12pt; font-family: Tahoma;\">Bonjour Madame",
                        END, "</P>"};
+    // Links (web and mail only), raised and lowered text, highlight and capitals, where a run has them.
+    QTest::newRow("links, raised text, highlight, capitals")
+        << Build([](QTextCursor &c) {
+               c.insertText("a", format([](QTextCharFormat &f) {
+                                 f.setAnchor(true);
+                                 f.setAnchorHref(QStringLiteral("https://exemple.fr/a?b=1&c=\"x\""));
+                             }));
+               c.insertText("b", format([](QTextCharFormat &f) {
+                                 f.setAnchor(true);
+                                 f.setAnchorHref(QStringLiteral("javascript:alert(1)"));
+                             }));
+               c.insertText("2", format([](QTextCharFormat &f) { f.setVerticalAlignment(QTextCharFormat::AlignSuperScript); }));
+               c.insertText("3", format([](QTextCharFormat &f) { f.setBaselineOffset(-20); }));
+               c.insertText("j", format([](QTextCharFormat &f) { f.setBackground(QColor(255, 255, 0)); }));
+               c.insertText("k", format([](QTextCharFormat &f) { f.setFontCapitalization(QFont::SmallCaps); }));
+           })
+        << QStringList{P_LEFT, SPAN,
+                       END + "<SPAN style=\"color: #000000; font-size: 8pt; font-family: Tahoma;\">"
+                             "<A HREF=\"https://exemple.fr/a?b=1&amp;c=%22x%22\">a</A>" + END + SPAN + "b"
+                           + END + SPAN + "<SUP>2</SUP>" + END + SPAN + "<SUB>3</SUB>" + END
+                           + "<SPAN style=\"color: #000000; font-size: 8pt; font-family: Tahoma; background-color: #FFFF00;\">j"
+                           + END + "<SPAN style=\"color: #000000; font-size: 8pt; font-family: Tahoma; font-variant: small-caps;\">k",
+                       END, "</P>"};
     QTest::newRow("escaping") << Build([](QTextCursor &c) { text(c, QStringLiteral("l'été <10 €>")); })
                               << QStringList{P_LEFT, SPAN, "l&apos;&eacute;t&eacute; &lt;10 &euro;&gt;", END, "</P>"};
     QTest::newRow("non-breaking space, tab, character without entity")
