@@ -4,7 +4,9 @@
 #include "platform/rtf/Codec.h"
 #include "platform/rtf/Fonts.h"
 #include "platform/rtf/LongParagraphs.h"
+#include "platform/rtf/Pictures.h"
 
+#include <QBuffer>
 #include <QList>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -247,7 +249,37 @@ private:
 struct Segment {
     QString text;
     RunFormat format;
+    QString markup; // written as it is (a picture), in place of text
 };
+
+// A picture as an <IMG> holding its bytes (PNG or JPEG as stored, another
+// kind the editor can draw as PNG), at the size the editor shows it; "" for
+// a picture that cannot be drawn.
+QString pictureMarkup(const QTextImageFormat &format, const QTextDocument &document)
+{
+    const QByteArray bytes = format.property(Rtf::kPictureDataProperty).toByteArray();
+    const auto type = Rtf::PictureType(format.intProperty(Rtf::kPictureTypeProperty));
+    QByteArray data;
+    QByteArray mime;
+    if (type == Rtf::PictureType::Png || type == Rtf::PictureType::Jpeg) {
+        data = bytes;
+        mime = type == Rtf::PictureType::Png ? "image/png" : "image/jpeg";
+    }
+    const QSizeF size = Rtf::PictureSize(format, &document);
+    if (data.isEmpty()) {
+        const QImage image = Rtf::PictureImage(format, size.toSize());
+        if (image.isNull())
+            return QString();
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        mime = "image/png";
+    }
+    return QStringLiteral("<IMG SRC=\"data:%1;base64,%2\" WIDTH=\"%3\" HEIGHT=\"%4\">")
+        .arg(QString::fromLatin1(mime), QString::fromLatin1(data.toBase64()))
+        .arg(qRound(size.width()))
+        .arg(qRound(size.height()));
+}
 
 // One text line of the message: cut at paragraph ends and at line breaks
 // inside a paragraph.
@@ -268,8 +300,21 @@ void appendLines(const QTextBlock &block, const Paragraph &paragraph, const QTex
         const QTextFragment fragment = it.fragment();
         // Objects are no text: what the editor keeps unseen (hidden text, a
         // footnote) never goes into the e-mail.
-        if (!fragment.isValid() || fragment.charFormat().isImageFormat() || Rtf::IsKeptObject(fragment.charFormat()))
+        if (!fragment.isValid() || Rtf::IsKeptObject(fragment.charFormat()))
             continue;
+        if (fragment.charFormat().isImageFormat()) {
+            const QString markup = pictureMarkup(fragment.charFormat().toImageFormat(), *block.document());
+            if (!markup.isEmpty()) {
+                const RunFormat run = writer.runOf(fragment.charFormat());
+                if (!started) {
+                    line.startFormat = run;
+                    started = true;
+                }
+                for (int i = 0; i < fragment.length(); ++i)
+                    line.segments.append({QString(), run, markup});
+            }
+            continue;
+        }
         const RunFormat run = writer.runOf(fragment.charFormat());
         const QString text = fragment.text();
         for (qsizetype from = 0;;) {
@@ -361,6 +406,11 @@ QStringList RichTextToHtmlLines(const QTextDocument &document, const QTextCharFo
             if (!(segment.format == format)) {
                 text += format.closing + segment.format.opening;
                 format = segment.format;
+            }
+            if (!segment.markup.isEmpty()) {
+                text += segment.markup;
+                previous = QChar();
+                continue;
             }
             writeText(segment.text, previous, text);
         }

@@ -2,6 +2,7 @@
 #include "lib/HtmlExport.h"
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
+#include "platform/rtf/Pictures.h"
 #include "ui/MessageEditors.h"
 
 #include <QProcess>
@@ -94,6 +95,7 @@ private slots:
     void everyNamedEntity();
     void editorIsLeftAsItWas();
     void exportToolPrintsTheDocument();
+    void pictureTravelsWithTheMessage();
 };
 
 void TestHtmlExport::document_data()
@@ -358,6 +360,31 @@ void TestHtmlExport::exportToolPrintsTheDocument()
     const QByteArray out = tool.readAllStandardOutput();
     QCOMPARE(out, expected.join(QStringLiteral("\r\n")).toUtf8());
     QVERIFY(out.contains("l&apos;&eacute;t&eacute; &nbsp;x\r\n<BR>fin"));
+}
+
+// A picture goes into the e-mail inline, with its own bytes, at the size the
+// editor shows it, between the words around it.
+void TestHtmlExport::pictureTravelsWithTheMessage()
+{
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(QColor(0, 90, 200));
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Logo "));
+    Rtf::InsertPicture(c, image);
+    c.insertText(QStringLiteral(" fin"));
+    QTextCursor at(&doc);
+    at.setPosition(6);
+    const QByteArray png = at.charFormat().property(Rtf::kPictureDataProperty).toByteArray();
+    QVERIFY(png.startsWith("\x89PNG"));
+
+    QTextCharFormat def;
+    def.setFontFamilies({QStringLiteral("Tahoma")});
+    def.setFontPointSize(8);
+    const QString html = RichTextToHtmlLines(doc, def).join('\n');
+    const QString img = QStringLiteral("<IMG SRC=\"data:image/png;base64,%1\" WIDTH=\"4\" HEIGHT=\"2\">")
+                            .arg(QString::fromLatin1(png.toBase64()));
+    QVERIFY2(html.contains(QStringLiteral("Logo ") + img + QStringLiteral(" fin")), qPrintable(html));
 }
 
 QTEST_MAIN(TestHtmlExport)
