@@ -13,5 +13,7 @@ int CharsetCodepage(int charset);
 int CodepageCharset(int codepage);
 // The converter name of a code page, or nullptr when we have none.
 const char *CodepageName(int codepage);
+// The Windows-1252 byte of a character above ASCII, or 0 when there is none.
+unsigned char Cp1252Byte(char16_t c);
 
 } // namespace Rtf

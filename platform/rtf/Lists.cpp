@@ -259,21 +259,6 @@ QString levelText(const QString &chars)
     return text;
 }
 
-unsigned char cp1252Byte(char16_t c)
-{
-    static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    if (c >= 0xA0 && c <= 0xFF)
-        return static_cast<unsigned char>(c);
-    for (int i = 0; i < 32; ++i) {
-        if (high[i] == c)
-            return static_cast<unsigned char>(0x80 + i);
-    }
-    return 0;
-}
-
 // A {\leveltext ...} group written so that it reads the same under any code page.
 QByteArray keptLevelText(const QByteArray &group, int codepage, bool ansi, int uc)
 {
@@ -283,7 +268,7 @@ QByteArray keptLevelText(const QByteArray &group, int codepage, bool ansi, int u
     QByteArray out = "{\\leveltext" + words;
     bool unicode = false;
     for (const QChar c : text)
-        unicode = unicode || (c.unicode() >= 0x80 && !(ansi && cp1252Byte(c.unicode())));
+        unicode = unicode || (c.unicode() >= 0x80 && !(ansi && Cp1252Byte(c.unicode())));
     if (unicode && uc != 1)
         out += "\\uc1";
     const auto byte = [&](uchar b) {
@@ -305,7 +290,7 @@ QByteArray keptLevelText(const QByteArray &group, int codepage, bool ansi, int u
                 out += '\\';
             out += char(c);
             delimit = false;
-        } else if (const uchar b = ansi ? cp1252Byte(c) : 0) {
+        } else if (const uchar b = ansi ? Cp1252Byte(c) : 0) {
             byte(b);
             delimit = false;
         } else {

@@ -104,8 +104,6 @@ QString LinkTarget(const QString &instruction)
             address = value;
         else if (sw == QLatin1String("l"))
             anchor = value;
-        if (!sw.isEmpty() && sw != QLatin1String("l") && value.isEmpty())
-            continue;
     }
     if (!anchor.isEmpty())
         return address + QLatin1Char('#') + anchor;
@@ -1198,22 +1196,19 @@ void Reader::kwFont(const Token &t, int)
 // either is written alike, and must read back as one run.
 int Reader::canonicalFont(int id)
 {
-    const auto font = m_fonts.constFind(id);
-    if (font == m_fonts.constEnd())
-        return id;
-    if (m_fontFirst.isEmpty()) {
+    if (m_fontFirst.isEmpty() && !m_fonts.isEmpty()) {
+        // Once per font table: each entry's first twin, in the order of their numbers.
         QList<int> ids = m_fonts.keys();
         std::sort(ids.begin(), ids.end());
+        QHash<QString, int> first;
         for (const int i : std::as_const(ids)) {
             const Font &f = m_fonts[i];
             const QString key = f.name + QLatin1Char('\n') + QString::number(f.charset) + QLatin1Char('/')
                 + QString::number(f.codepage);
-            m_fontFirst.insert(key, i);
+            m_fontFirst.insert(i, *first.insert(key, first.value(key, i)));
         }
     }
-    const QString key = font->name + QLatin1Char('\n') + QString::number(font->charset) + QLatin1Char('/')
-        + QString::number(font->codepage);
-    return m_fontFirst.value(key, id);
+    return m_fontFirst.value(id, id);
 }
 
 int Reader::canonicalColor(int index)

@@ -225,7 +225,7 @@ private:
     QByteArray m_docKept;    // the document's own parts, kept for the whole document
     QByteArray m_keptWords;  // words kept in the body, waiting for the next content
     bool m_bodyStarted = false;
-    QHash<QString, int> m_fontFirst; // the first entry of each font of the table
+    QHash<int, int> m_fontFirst;     // each font table entry -> the first entry of the same font
     QHash<QRgb, int> m_colorFirst;   // the first entry of each colour of the table
     bool m_pageBreakNext = false;  // a page break waits for the next paragraph
     bool m_blockPageBreak = false; // the current paragraph starts a page

@@ -13,7 +13,6 @@
 #include "platform/rtf/Pictures.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -23,25 +22,6 @@
 namespace Rtf {
 
 namespace {
-
-// Windows-1252 bytes 0x80-0x9F; the rest of 0xA0-0xFF is Latin-1.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
-// The Windows-1252 byte of a character above ASCII, or 0 when there is none.
-unsigned char cp1252Byte(char16_t c)
-{
-    if (c >= 0xA0 && c <= 0xFF)
-        return static_cast<unsigned char>(c);
-    for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == c)
-            return static_cast<unsigned char>(0x80 + i);
-    }
-    return 0;
-}
 
 constexpr qreal kTwipsPerPixel = 15.0;
 constexpr int kListIndent = 360; // twips per list level
@@ -322,7 +302,7 @@ void Writer::text(const QString &s, QByteArray &out)
             m_needDelimiter = true;
         } else if (c < 0x20 || c == 0x7F || c == 0xFFFC || c == 0x2029) {
             continue; // control characters and object placeholders hold no text
-        } else if (const unsigned char b = m_textMode == TextMode::Ansi ? cp1252Byte(c) : 0) {
+        } else if (const unsigned char b = m_textMode == TextMode::Ansi ? Cp1252Byte(c) : 0) {
             static const char hex[] = "0123456789abcdef";
             out += "\\'";
             out += hex[b >> 4];
@@ -454,8 +434,9 @@ void Writer::writeParagraphStart(const QTextBlock &block, const QTextBlock &prev
     // its own indents and alignment, which the words after it then set as the
     // paragraph has them, zero and left included, as office suites write them.
     const QByteArray kept = bf.property(kParaKeptProperty).toByteArray();
-    static const QRegularExpression styleWord(QStringLiteral("\\\\s[0-9]"));
-    const bool styled = !kept.isEmpty() && QString::fromLatin1(kept).contains(styleWord);
+    bool styled = false;
+    for (qsizetype at = kept.indexOf("\\s"); at >= 0 && !styled; at = kept.indexOf("\\s", at + 2))
+        styled = at + 2 < kept.size() && kept.at(at + 2) >= '0' && kept.at(at + 2) <= '9';
     if (!kept.isEmpty()) {
         appendKept(kept, m_body);
         m_needDelimiter = true;
@@ -528,7 +509,7 @@ void Writer::fontName(const QString &name, int charset, QByteArray &out)
             encoder.resetState();
             decoder.resetState();
         } else if (codepage != kSymbolCodepage) {
-            if (const unsigned char b = cp1252Byte(c))
+            if (const unsigned char b = Cp1252Byte(c))
                 bytes = QByteArray(1, char(b));
         }
         static const char hex[] = "0123456789abcdef";
