@@ -236,3 +236,8 @@ void RunPictureShapes()
     measure("text letter, as large", letter(int(small200.size())));
     peakMemory();
 }
+
+QByteArray LogoTemplate(int logoBytes)
+{
+    return logoTemplate(logoBytes);
+}

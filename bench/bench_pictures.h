@@ -6,3 +6,9 @@
 
 // Prints the figures.
 void RunPictureShapes();
+
+#include <QByteArray>
+
+// A short letter signed with a logo that is one PNG picture of about
+// `logoBytes`, in hex as office suites write it.
+QByteArray LogoTemplate(int logoBytes);

@@ -11,9 +11,10 @@
 // editor beside their headless load; templates with pictures
 // (bench_pictures.cpp); last the start-up figures (bench_startup.cpp).
 // Arguments name the parts to run: formatted, perf [FILE], shapes, tables,
-// heavy, letter, pictures, open, startup ("--startup" as well); none runs them all.
+// heavy, letter, pictures, open, copy, startup ("--startup" as well); none runs them all.
 #include "bench_pictures.h"
 #include "bench_support.h"
+#include "bench_copy.h"
 #include "bench_startup.h"
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
@@ -620,6 +621,25 @@ void compareProcesses(const QString &file, const char *what)
     }
 }
 
+
+// Copier in the main window beside causelin-export --html's whole run (a
+// process that loads the file and writes the e-mail) on the same template.
+void copyBeside(const QString &name, const QString &file)
+{
+    const QString exporter = QCoreApplication::applicationDirPath() + QStringLiteral("/causelin-export");
+    double best = 1e30, ms = 0;
+    long peak = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (runChild(exporter, {QStringLiteral("--html"), file}, &ms, &peak))
+            best = std::min(best, ms);
+    }
+    qint64 htmlBytes = 0;
+    const double copier = CopierMs(file, &htmlBytes);
+    std::printf("%-34s %5.2f MB: causelin-export --html %7.1f ms | Copier %7.1f ms (%.2fx; goal <= 2x), "
+                "clipboard HTML %.2f MB\n",
+                qPrintable(name), QFileInfo(file).size() / 1e6, best, copier, copier / best, htmlBytes / 1e6);
+}
+
 // The formatted ~2 MB message: load, save, Qt's HTML import and export.
 void formattedMessage()
 {
@@ -858,6 +878,21 @@ int main(int argc, char *argv[])
         std::printf("Opening a letter into a shown editor (offscreen)\n");
         openShown(letter(QStringLiteral("5 MB letter"), 5000000, 96));
         openShown(letter(QStringLiteral("50 MB letter"), 50000000, 96));
+        std::printf("\n");
+    }
+    if (wanted("copy")) {
+        std::printf("Copier: the whole command in a shown window, beside the export tool's whole run\n");
+        QTemporaryDir dir;
+        const auto write = [&](const QString &name, const QByteArray &rtf) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write(rtf) == rtf.size();
+        };
+        if (write(QStringLiteral("logo.rtf"), LogoTemplate(500000)))
+            copyBeside(QStringLiteral("1 MB letter with a logo"), dir.filePath(QStringLiteral("logo.rtf")));
+        if (write(QStringLiteral("lettre.rtf"), libreOfficeLetter(1024 * 1024)))
+            copyBeside(QStringLiteral("1 MB LibreOffice letter"), dir.filePath(QStringLiteral("lettre.rtf")));
+        if (QFileInfo(perfFile).isFile())
+            copyBeside(QFileInfo(perfFile).fileName(), QFileInfo(perfFile).canonicalFilePath());
         std::printf("\n");
     }
     if (wanted("startup"))
