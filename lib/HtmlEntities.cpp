@@ -1,6 +1,8 @@
 // The named character entities of HTML 4.01 (all 252), by code point.
 #include "lib/HtmlExport.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <iterator>
 
@@ -78,4 +80,17 @@ QString HtmlEntityName(QChar c)
     if (it == std::end(kEntities) || it->code != code)
         return QString();
     return QString::fromLatin1(it->name);
+}
+
+QChar HtmlEntityChar(QStringView name)
+{
+    static const QHash<QString, char16_t> byName = [] {
+        QHash<QString, char16_t> h;
+        for (const NamedEntity &e : kEntities)
+            h.insert(QString::fromLatin1(e.name), e.code);
+        h.insert(QStringLiteral("apos"), u'\'');
+        return h;
+    }();
+    const auto it = byName.constFind(name.toString());
+    return it == byName.cend() ? QChar() : QChar(*it);
 }

@@ -3,6 +3,7 @@
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
 #include "platform/rtf/Fonts.h"
+#include "platform/rtf/Lists.h"
 #include "platform/rtf/LongParagraphs.h"
 #include "platform/rtf/Pictures.h"
 
@@ -13,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
@@ -55,28 +57,86 @@ void appendEscaped(QChar c, QString &out)
 
 // --- Paragraphs ---------------------------------------------------------
 
+QString pixels(qreal value)
+{
+    return QString::number(qRound(value)) + QStringLiteral("px");
+}
+
+// What a paragraph looks like. The plain formats say its alignment and
+// whether it is a bulleted item; what the editor shows beyond them (spacing,
+// indents, a number) is added to its style, and only then.
 struct Paragraph {
     QString align = QStringLiteral("left"); // justified paragraphs are written as left-aligned
     bool bullet = false;
+    QString style;  // margins and indents, each as " name: value;"
+    QString marker; // the number a numbered item shows, written before its text
+    int hang = 0;   // the room (px) its number takes, left of the text
 
-    bool operator==(const Paragraph &o) const { return align == o.align && bullet == o.bullet; }
+    bool operator==(const Paragraph &o) const
+    {
+        return align == o.align && bullet == o.bullet && style == o.style && marker == o.marker;
+    }
+    // A paragraph with spacing, an indent or a number is a box of its own,
+    // opened afresh at each of its starts (a soft line break stays inside).
+    bool ownBox() const { return !style.isEmpty() || !marker.isEmpty(); }
     QString opening() const
     {
-        return QStringLiteral("<%1 STYLE=\"text-align: %2;\">").arg(tag(), align);
+        return QStringLiteral("<%1 STYLE=\"text-align: %2;%3\">").arg(tag(), align, style);
     }
     QString closing() const { return QStringLiteral("</%1>").arg(tag()); }
     QString tag() const { return bullet ? QStringLiteral("LI") : QStringLiteral("P"); }
 };
 
+void addStyle(QString &style, const char *name, qreal px)
+{
+    if (qRound(px) != 0)
+        style += QStringLiteral(" %1: %2;").arg(QLatin1String(name), pixels(px));
+}
+
 Paragraph paragraphOf(const QTextBlock &block)
 {
     Paragraph p;
-    const Qt::Alignment a = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    const QTextBlockFormat bf = block.blockFormat();
+    const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignRight)
         p.align = QStringLiteral("right");
     else if (a & Qt::AlignHCenter)
         p.align = QStringLiteral("center");
-    p.bullet = block.textList() != nullptr;
+
+    const qreal step = block.document()->indentWidth();
+    qreal left = bf.leftMargin() + bf.indent() * step;
+    qreal first = bf.textIndent();
+    QString listStyle;
+    if (const QTextList *list = block.textList()) {
+        const QTextListFormat lf = list->format();
+        // Qt starts an item's text at its list's indent, the marker left of it.
+        const qreal textStart = lf.indent() * step;
+        if (Rtf::IsBulletStyle(lf.style())) {
+            // A bulleted item, as the plain formats have it; one nested
+            // deeper than the first level is moved right by its extra levels.
+            p.bullet = true;
+            left += textStart - step;
+            if (lf.style() == QTextListFormat::ListCircle)
+                listStyle = QStringLiteral(" list-style-type: circle;");
+            else if (lf.style() == QTextListFormat::ListSquare)
+                listStyle = QStringLiteral(" list-style-type: square;");
+        } else {
+            // A numbered item shows its number as the editor does; a level
+            // without a number is a plain paragraph at its indent.
+            left += textStart;
+            p.marker = Rtf::ListItemText(block);
+            if (!p.marker.isEmpty()) {
+                p.hang = qMax(1, qRound(qMin(textStart, step)));
+                first -= p.hang;
+            }
+        }
+    }
+    addStyle(p.style, "margin-top", bf.topMargin());
+    addStyle(p.style, "margin-bottom", bf.bottomMargin());
+    addStyle(p.style, "margin-left", left);
+    addStyle(p.style, "margin-right", bf.rightMargin());
+    addStyle(p.style, "text-indent", first);
+    p.style += listStyle;
     return p;
 }
 
@@ -285,34 +345,57 @@ QString pictureMarkup(const QTextImageFormat &format, const QTextDocument &docum
 // inside a paragraph.
 struct TextLine {
     Paragraph paragraph;
-    RunFormat startFormat; // the format in force at the start of the line
+    bool paragraphStart = false; // the first line of its paragraph
+    RunFormat startFormat;       // the format in force at the start of the line
     QList<Segment> segments;
 };
 
+// What a kept object shows (a footnote's mark), raised as the editor draws it.
+QString shownMarkup(const QTextCharFormat &format)
+{
+    const QString shown = format.stringProperty(Rtf::kKeptShownProperty);
+    if (shown.isEmpty())
+        return QString();
+    // A mark in a raised run is raised by the run's own tags already.
+    const bool raised = isRaised(format, true);
+    QString out = raised ? QString() : QStringLiteral("<SUP>");
+    for (const QChar c : shown)
+        appendEscaped(c, out);
+    return raised ? out : out + QStringLiteral("</SUP>");
+}
+
 // The text lines of one block of a paragraph. A line that is empty takes the
 // format of the break that ends it, or `end` at the block's end.
-void appendLines(const QTextBlock &block, const Paragraph &paragraph, const QTextCharFormat &end,
-                 const FormatWriter &writer, QList<TextLine> &lines)
+void appendLines(const QTextBlock &block, const Paragraph &paragraph, bool paragraphStart,
+                 const QTextCharFormat &end, const FormatWriter &writer, QList<TextLine> &lines)
 {
-    TextLine line{paragraph, {}, {}};
+    TextLine line{paragraph, paragraphStart, {}, {}};
     bool started = false; // the line's start format is known
+    const auto markup = [&](const QTextCharFormat &format, const QString &html, int count) {
+        const RunFormat run = writer.runOf(format);
+        if (!started) {
+            line.startFormat = run;
+            started = true;
+        }
+        for (int i = 0; i < count; ++i)
+            line.segments.append({QString(), run, html});
+    };
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        // Objects are no text: what the editor keeps unseen (hidden text, a
-        // footnote) never goes into the e-mail.
-        if (!fragment.isValid() || Rtf::IsKeptObject(fragment.charFormat()))
+        if (!fragment.isValid())
             continue;
+        // Objects are no text: what the editor keeps unseen (hidden text, a
+        // footnote) never goes into the e-mail, but for the mark it shows.
+        if (Rtf::IsKeptObject(fragment.charFormat())) {
+            const QString shown = shownMarkup(fragment.charFormat());
+            if (!shown.isEmpty())
+                markup(fragment.charFormat(), shown, fragment.length());
+            continue;
+        }
         if (fragment.charFormat().isImageFormat()) {
-            const QString markup = pictureMarkup(fragment.charFormat().toImageFormat(), *block.document());
-            if (!markup.isEmpty()) {
-                const RunFormat run = writer.runOf(fragment.charFormat());
-                if (!started) {
-                    line.startFormat = run;
-                    started = true;
-                }
-                for (int i = 0; i < fragment.length(); ++i)
-                    line.segments.append({QString(), run, markup});
-            }
+            const QString html = pictureMarkup(fragment.charFormat().toImageFormat(), *block.document());
+            if (!html.isEmpty())
+                markup(fragment.charFormat(), html, fragment.length());
             continue;
         }
         const RunFormat run = writer.runOf(fragment.charFormat());
@@ -326,11 +409,11 @@ void appendLines(const QTextBlock &block, const Paragraph &paragraph, const QTex
                 started = true;
             }
             if (i > from)
-                line.segments.append({text.mid(from, i - from), run});
+                line.segments.append({text.mid(from, i - from), run, QString()});
             if (i == text.size())
                 break;
             lines.append(line); // ended by a line break
-            line = TextLine{paragraph, {}, {}};
+            line = TextLine{paragraph, false, {}, {}};
             started = false;
             from = i + 1;
         }
@@ -340,35 +423,277 @@ void appendLines(const QTextBlock &block, const Paragraph &paragraph, const QTex
     lines.append(line);
 }
 
-QList<TextLine> textLines(const QTextDocument &document, const FormatWriter &writer)
-{
-    QList<TextLine> lines;
-    if (document.isEmpty())
-        return lines;
-    // A paragraph held in several blocks goes on in the next block after a
-    // soft line break, in the format of the separator (LongParagraphs.h).
-    Paragraph paragraph;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block == document.begin() || !Rtf::IsSoftContinuation(block))
-            paragraph = paragraphOf(block);
-        const QTextBlock next = block.next();
-        appendLines(block, paragraph, Rtf::IsSoftContinuation(next) ? next.charFormat() : block.charFormat(),
-                    writer, lines);
-    }
-    return lines;
-}
-
-// Writes the characters of a line; a space after a space is "&nbsp;".
+// Writes the characters of a line; a space after a space is "&nbsp;"; a tab
+// keeps its width, as a browser shows it only where white space is kept.
 void writeText(const QString &text, QChar &previous, QString &out)
 {
     for (const QChar c : text) {
         if (c == QLatin1Char(' ') && previous == QLatin1Char(' '))
             out += QStringLiteral("&nbsp;");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("<SPAN style=\"white-space: pre;\">\t</SPAN>");
         else
             appendEscaped(c, out);
         previous = c;
     }
 }
+
+// --- Tables -----------------------------------------------------------------
+
+const char *cssBorderStyle(QTextFrameFormat::BorderStyle style)
+{
+    switch (style) {
+    case QTextFrameFormat::BorderStyle_Dotted:
+    case QTextFrameFormat::BorderStyle_DotDotDash:
+        return "dotted";
+    case QTextFrameFormat::BorderStyle_Dashed:
+    case QTextFrameFormat::BorderStyle_DotDash:
+        return "dashed";
+    case QTextFrameFormat::BorderStyle_Double:
+        return "double";
+    case QTextFrameFormat::BorderStyle_Groove:
+        return "groove";
+    case QTextFrameFormat::BorderStyle_Ridge:
+        return "ridge";
+    case QTextFrameFormat::BorderStyle_Inset:
+        return "inset";
+    case QTextFrameFormat::BorderStyle_Outset:
+        return "outset";
+    default:
+        return "solid";
+    }
+}
+
+QString hexColour(const QColor &c)
+{
+    return QString::asprintf("#%02X%02X%02X", c.red(), c.green(), c.blue());
+}
+
+// One side of a cell as the editor draws it: the cell's own border, or the
+// table's where the cell has none of its own (tables made in the editor).
+QString cellBorder(const QTextTableCellFormat &cell, const QTextTableFormat &table, int side)
+{
+    static const struct {
+        QTextFormat::Property width, style, brush;
+        const char *name;
+    } kSides[] = {
+        {QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellTopBorderBrush,
+         "border-top"},
+        {QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+         QTextFormat::TableCellRightBorderBrush, "border-right"},
+        {QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+         QTextFormat::TableCellBottomBorderBrush, "border-bottom"},
+        {QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+         QTextFormat::TableCellLeftBorderBrush, "border-left"},
+    };
+    const auto &s = kSides[side];
+    qreal width = table.border();
+    auto style = table.borderStyle();
+    QBrush brush = table.borderBrush();
+    if (cell.hasProperty(s.width)) {
+        width = cell.doubleProperty(s.width);
+        style = QTextFrameFormat::BorderStyle(cell.intProperty(s.style));
+        brush = cell.brushProperty(s.brush);
+    }
+    if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
+        return QString();
+    const QColor colour = brush.style() == Qt::NoBrush ? QColor(Qt::black) : brush.color();
+    return QStringLiteral(" %1: %2 %3 %4;")
+        .arg(QLatin1String(s.name), pixels(qMax<qreal>(1, width)), QLatin1String(cssBorderStyle(style)),
+             hexColour(colour));
+}
+
+QString tableOpening(const QTextTable &table)
+{
+    const QTextTableFormat f = table.format();
+    QString style = QStringLiteral("border-collapse: collapse;");
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        style += QStringLiteral(" margin-left: auto; margin-right: auto;");
+    else if (a & Qt::AlignRight)
+        style += QStringLiteral(" margin-left: auto;");
+    else
+        addStyle(style, "margin-left", f.leftMargin());
+    return QStringLiteral("<TABLE CELLSPACING=\"0\" STYLE=\"%1\">").arg(style);
+}
+
+QString cellOpening(const QTextTable &table, const QTextTableCell &cell)
+{
+    const QTextTableFormat tf = table.format();
+    const QTextTableCellFormat f = cell.format().toTableCellFormat();
+    QString attributes;
+    if (cell.columnSpan() > 1)
+        attributes += QStringLiteral(" COLSPAN=\"%1\"").arg(cell.columnSpan());
+    if (cell.rowSpan() > 1)
+        attributes += QStringLiteral(" ROWSPAN=\"%1\"").arg(cell.rowSpan());
+
+    QString style;
+    const QList<QTextLength> widths = tf.columnWidthConstraints();
+    qreal width = 0;
+    for (int c = cell.column(); c < cell.column() + cell.columnSpan(); ++c) {
+        if (c >= widths.size() || widths.at(c).type() != QTextLength::FixedLength) {
+            width = 0;
+            break;
+        }
+        width += widths.at(c).rawValue();
+    }
+    addStyle(style, "width", width);
+    const auto va = f.verticalAlignment();
+    style += va == QTextCharFormat::AlignMiddle   ? QStringLiteral(" vertical-align: middle;")
+           : va == QTextCharFormat::AlignBottom ? QStringLiteral(" vertical-align: bottom;")
+                                                : QStringLiteral(" vertical-align: top;");
+    for (int side = 0; side < 4; ++side)
+        style += cellBorder(f, tf, side);
+    if (f.background().style() != Qt::NoBrush)
+        style += QStringLiteral(" background-color: %1;").arg(hexColour(f.background().color()));
+    const auto padding = [&](QTextFormat::Property p) {
+        return f.hasProperty(p) ? f.doubleProperty(p) : tf.cellPadding();
+    };
+    style += QStringLiteral(" padding: %1 %2 %3 %4;")
+                 .arg(pixels(padding(QTextFormat::TableCellTopPadding)),
+                      pixels(padding(QTextFormat::TableCellRightPadding)),
+                      pixels(padding(QTextFormat::TableCellBottomPadding)),
+                      pixels(padding(QTextFormat::TableCellLeftPadding)));
+    return QStringLiteral("<TD%1 STYLE=\"%2\">").arg(attributes, style.trimmed());
+}
+
+// --- The document -----------------------------------------------------------
+
+// Writes the text lines of a flow of paragraphs (the document, a table's
+// cell), each as one line of the document: a line after another starts with
+// "<BR>"; a paragraph unlike the one before closes it and opens its own; a
+// change of format closes the run and opens the next. A table ends the
+// paragraph before it; the line after it opens its own.
+class DocumentWriter {
+public:
+    DocumentWriter(const FormatWriter &writer, QStringList &out)
+        : m_writer(writer)
+        , m_out(out)
+    {
+    }
+
+    // The document's flow, opened by the default paragraph and format.
+    void writeDocument(const QTextDocument &document, const QTextCharFormat &defaultFormat)
+    {
+        Flow flow;
+        flow.format = m_writer.runOf(defaultFormat);
+        flow.open = true;
+        m_out << flow.paragraph.opening() << flow.format.opening;
+        if (!document.isEmpty())
+            writeFrame(document.rootFrame()->begin(), flow);
+        if (flow.open)
+            m_out << flow.format.closing << flow.paragraph.closing();
+    }
+
+private:
+    struct Flow {
+        Paragraph paragraph;
+        RunFormat format;
+        bool open = false;  // a paragraph and a format are open
+        bool first = true;  // no line written yet
+        Paragraph current;  // the paragraph the blocks being read belong to
+    };
+
+    void writeFrame(QTextFrame::iterator it, Flow &flow)
+    {
+        for (; !it.atEnd(); ++it) {
+            if (QTextFrame *frame = it.currentFrame()) {
+                if (auto *table = qobject_cast<QTextTable *>(frame))
+                    writeTable(*table, flow);
+                else
+                    writeFrame(frame->begin(), flow);
+                continue;
+            }
+            const QTextBlock block = it.currentBlock();
+            if (block.blockFormat().hasProperty(Rtf::kTablePlaceholderProperty))
+                continue;
+            // A paragraph held in several blocks goes on in the next block
+            // after a soft line break, in the format of the separator
+            // (LongParagraphs.h).
+            const bool start = flow.first || !Rtf::IsSoftContinuation(block);
+            if (start)
+                flow.current = paragraphOf(block);
+            const QTextBlock next = block.next();
+            QList<TextLine> lines;
+            appendLines(block, flow.current, start,
+                        Rtf::IsSoftContinuation(next) ? next.charFormat() : block.charFormat(), m_writer, lines);
+            for (const TextLine &line : lines)
+                writeLine(line, flow);
+        }
+    }
+
+    void writeLine(const TextLine &line, Flow &flow)
+    {
+        QString text;
+        bool reopen = true;
+        if (flow.open) {
+            if (!flow.first)
+                text = QStringLiteral("<BR>");
+            reopen = !(line.paragraph == flow.paragraph) || line.paragraph.bullet
+                || (line.paragraphStart && line.paragraph.ownBox());
+            if (reopen)
+                text += flow.format.closing + flow.paragraph.closing();
+        }
+        if (reopen) {
+            text += line.paragraph.opening() + line.startFormat.opening;
+            flow.paragraph = line.paragraph;
+            flow.format = line.startFormat;
+        }
+        flow.open = true;
+        flow.first = false;
+        if (line.paragraphStart && !line.paragraph.marker.isEmpty()) {
+            text += QStringLiteral("<SPAN style=\"display: inline-block; min-width: %1;\">").arg(pixels(line.paragraph.hang));
+            for (const QChar c : line.paragraph.marker)
+                appendEscaped(c, text);
+            text += QStringLiteral("&nbsp;</SPAN>");
+        }
+        QChar previous;
+        for (const Segment &segment : line.segments) {
+            if (!(segment.format == flow.format)) {
+                text += flow.format.closing + segment.format.opening;
+                flow.format = segment.format;
+            }
+            if (!segment.markup.isEmpty()) {
+                text += segment.markup;
+                previous = QChar();
+                continue;
+            }
+            writeText(segment.text, previous, text);
+        }
+        m_out << text;
+    }
+
+    void close(Flow &flow)
+    {
+        if (flow.open)
+            m_out << flow.format.closing + flow.paragraph.closing();
+        flow.open = false;
+    }
+
+    void writeTable(const QTextTable &table, Flow &flow)
+    {
+        close(flow);
+        m_out << tableOpening(table);
+        for (int r = 0; r < table.rows(); ++r) {
+            m_out << QStringLiteral("<TR>");
+            for (int c = 0; c < table.columns(); ++c) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                    continue; // covered by a cell spanning it
+                m_out << cellOpening(table, cell);
+                Flow inner;
+                writeFrame(cell.begin(), inner);
+                close(inner);
+                m_out << QStringLiteral("</TD>");
+            }
+            m_out << QStringLiteral("</TR>");
+        }
+        m_out << QStringLiteral("</TABLE>");
+    }
+
+    const FormatWriter &m_writer;
+    QStringList &m_out;
+};
 
 } // namespace
 
@@ -387,37 +712,8 @@ QStringList RichTextToHtmlLines(const QTextDocument &document, const QTextCharFo
     for (QString line : kHeader)
         out << line.replace(QStringLiteral("<#TITLE>"), title);
     out << QString();
-
-    Paragraph paragraph;
-    RunFormat format = writer.runOf(defaultFormat);
-    out << paragraph.opening() << format.opening;
-
-    bool first = true;
-    for (const TextLine &line : textLines(document, writer)) {
-        QString text = first ? QString() : QStringLiteral("<BR>");
-        first = false;
-        if (!(line.paragraph == paragraph) || line.paragraph.bullet) {
-            text += format.closing + paragraph.closing() + line.paragraph.opening() + line.startFormat.opening;
-            paragraph = line.paragraph;
-            format = line.startFormat;
-        }
-        QChar previous;
-        for (const Segment &segment : line.segments) {
-            if (!(segment.format == format)) {
-                text += format.closing + segment.format.opening;
-                format = segment.format;
-            }
-            if (!segment.markup.isEmpty()) {
-                text += segment.markup;
-                previous = QChar();
-                continue;
-            }
-            writeText(segment.text, previous, text);
-        }
-        out << text;
-    }
-
-    out << format.closing << paragraph.closing() << QString();
+    DocumentWriter(writer, out).writeDocument(document, defaultFormat);
+    out << QString();
     out << kFooter;
     return out;
 }

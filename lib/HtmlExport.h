@@ -4,6 +4,7 @@
 // line, ready to be shown in the web view and copied from there.
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 
 class QTextCharFormat;
@@ -13,6 +14,9 @@ class TRichEdit;
 // The name of the character's HTML 4.01 named entity ("eacute" for U+00E9),
 // "apos" for the apostrophe, empty when the character has none.
 QString HtmlEntityName(QChar c);
+// The character of a named entity ("eacute" gives U+00E9, "apos" the
+// apostrophe); a null character for a name HTML 4.01 does not have.
+QChar HtmlEntityChar(QStringView name);
 
 // One character as the document writes it: ASCII letters, digits and "_"
 // unchanged, "&name;" where a named entity exists, anything else unchanged.

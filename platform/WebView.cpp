@@ -2,12 +2,13 @@
 
 #include "platform/Errors.h"
 
+#include "lib/MailClipboard.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include <memory>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCursor>
@@ -118,14 +119,42 @@ void TWebBrowser::Navigate(const QString &url)
 {
     if (!url.startsWith(kAbout))
         throw EError(QStringLiteral("Adresse non prise en charge : %1").arg(url));
+    m_allSelected = false;
+    clear();
+    m_rendered = true;
     if (url == kBlank) {
         m_document.clear();
-        clear();
         return;
     }
     m_document = url.mid(kAbout.size());
+    m_rendered = false;
+    if (height() > 1)
+        render();
+}
+
+void TWebBrowser::render()
+{
+    if (m_rendered)
+        return;
+    m_rendered = true;
     document()->setDefaultStyleSheet(kStyleSheet);
     setHtml(RenderableHtml(m_document));
+    if (m_allSelected)
+        selectAll();
+}
+
+QTextDocument *TWebBrowser::RenderedDocument()
+{
+    render();
+    document()->documentLayout()->documentSize();
+    return document();
+}
+
+void TWebBrowser::resizeEvent(QResizeEvent *event)
+{
+    QTextBrowser::resizeEvent(event);
+    if (height() > 1)
+        render();
 }
 
 void TWebBrowser::SetFocusOrFail()
@@ -137,10 +166,9 @@ void TWebBrowser::SetFocusOrFail()
 
 void TWebBrowser::SelectAllCommand()
 {
-    // documentSize() finishes the layout of the whole document, which the
-    // engine otherwise does in steps while it paints.
-    document()->documentLayout()->documentSize();
-    selectAll();
+    m_allSelected = true;
+    if (m_rendered)
+        selectAll();
 }
 
 void TWebBrowser::CopyCommand()
@@ -148,15 +176,16 @@ void TWebBrowser::CopyCommand()
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         throw EError(QStringLiteral("Le presse-papiers n'est pas disponible"));
-    if (!textCursor().hasSelection())
+    if (!m_allSelected || m_document.isEmpty())
         return;
-    // What a mail program reads, and nothing else: Qt's own copy also offers
-    // Markdown and an office document, which carry the message's text
-    // unescaped (a "<script>" typed in a message would travel as markup).
-    const std::unique_ptr<QMimeData> rendered(createMimeDataFromSelection());
+    // What a mail program reads, and nothing else (no Markdown nor office
+    // document, which would carry the message's text unescaped).
+    const QString text = MailPlainText(m_document);
+    if (MailIsEmpty(m_document, text))
+        return;
     auto *data = new QMimeData;
-    data->setHtml(rendered->html());
-    data->setText(rendered->text());
+    data->setHtml(MailClipboardHtml(m_document));
+    data->setText(text);
     clipboard->setMimeData(data);
     const QMimeData *held = clipboard->mimeData();
     if (!held || !held->hasHtml())
@@ -165,6 +194,7 @@ void TWebBrowser::CopyCommand()
 
 void TWebBrowser::ClearSelectionCommand()
 {
+    m_allSelected = false;
     QTextCursor cursor = textCursor();
     cursor.clearSelection();
     setTextCursor(cursor);

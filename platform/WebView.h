@@ -1,8 +1,11 @@
 #pragma once
-// The window's web view: shows an HTML document and copies it, rendered, to
-// the clipboard. Built on Qt's own rich-text engine. The document it was
-// given is kept as it is; what is rendered is a copy adjusted so that the
-// engine draws everything the document expresses (see RenderableHtml).
+// The window's web view: shows an HTML document and copies it to the
+// clipboard as a browser showing it would (see MailClipboard.h). Built on
+// Qt's own rich-text engine. The document it was given is kept as it is;
+// what is drawn is a copy adjusted so that the engine draws everything the
+// document expresses (see RenderableHtml). The window gives the view one
+// pixel: it lays the document out only when it is given room to show it,
+// or asked for what it draws, never for a copy.
 #include <QString>
 #include <QTextBrowser>
 
@@ -16,15 +19,24 @@ public:
     void Navigate(const QString &url);
     // The document last shown, exactly as it was given ("" for a blank page).
     QString DocumentHtml() const { return m_document; }
+    // The document as the view draws it, laid out.
+    QTextDocument *RenderedDocument();
 
     // The commands of the view; each raises EError when it cannot run.
     void SetFocusOrFail();   // a disabled view cannot take the focus
-    void SelectAllCommand(); // lays the whole document out, then selects it
-    void CopyCommand();      // the selection, rendered, as text/html and text/plain
+    void SelectAllCommand(); // selects the whole document
+    void CopyCommand();      // the whole document, as text/html and text/plain
     void ClearSelectionCommand();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void render();
+
     QString m_document;
+    bool m_rendered = true; // what the view holds is the document
+    bool m_allSelected = false;
 };
 
 // The document adjusted for Qt's engine, which draws <s> but not <STRIKE>,

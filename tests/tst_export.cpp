@@ -1,6 +1,7 @@
 // Copy as e-mail from the window: clipboard, last-copy file, list, balloon, lamp.
 #include "FormFixture.h"
 
+#include "lib/MailClipboard.h"
 #include "lib/kx32_ini.h"
 #include "platform/Application.h"
 #include "platform/FileListBox.h"
@@ -56,11 +57,16 @@ void TestExport::copyOfAnOpenMessage()
 
     const QString html = clipboardHtml();
     QVERIFY2(html.contains(QLatin1String("devis")) && html.contains(QLatin1String("premier")), qPrintable(html));
-    QVERIFY(html.contains(QLatin1String("font-weight:700")) || html.contains(QLatin1String("<b>")));
+    QVERIFY(html.contains(QLatin1String("<b>devis</b>"), Qt::CaseInsensitive));
     QVERIFY(html.contains(QLatin1String("#ff0000"), Qt::CaseInsensitive));
-    QVERIFY(html.contains(QLatin1String("line-through")) || html.contains(QLatin1String("<s>")));
-    QVERIFY(html.contains(QLatin1String("<li")));
+    QVERIFY(html.contains(QLatin1String("<strike>ancien"), Qt::CaseInsensitive));
+    QVERIFY(html.contains(QLatin1String("<li"), Qt::CaseInsensitive));
     QVERIFY(html.contains(QLatin1String("center")));
+    // What the window copies is what the export tool prints: the clipboard
+    // form of the document the window keeps.
+    const QString document = w->Memo1->toPlainText().split(QLatin1Char('\n')).join(QStringLiteral("\r\n"));
+    QCOMPARE(html, MailClipboardHtml(document));
+    QCOMPARE(QGuiApplication::clipboard()->text(), MailPlainText(document));
     QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Votre devis urgent")));
 
     QVERIFY(w->Memo1->toPlainText().startsWith(QStringLiteral("<HTML>")));

@@ -1,5 +1,6 @@
 // The e-mail HTML document written from the editor's content.
 #include "lib/HtmlExport.h"
+#include "lib/MailClipboard.h"
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
 #include "platform/rtf/Pictures.h"
@@ -110,13 +111,15 @@ void TestHtmlExport::document_data()
     QTest::newRow("three spaces, spaces on separate lines")
         << Build([](QTextCursor &c) { text(c, " a   b "); paragraph(c); text(c, " c"); })
         << QStringList{P_LEFT, SPAN, " a &nbsp;&nbsp;b ", "<BR> c", END, "</P>"};
-    QTest::newRow("what the editor keeps unseen is left out")
+    QTest::newRow("what the editor keeps unseen is left out, but for a footnote's mark")
         << Build([](QTextCursor &c) {
                Rtf::Read("{\\rtf1 Bonjour{\\v note interne}{\\super\\chftn}{\\footnote source} Madame}", c,
                          QTextCharFormat());
            })
         << QStringList{P_LEFT, SPAN,
-                       "</SPAN><SPAN style=\"color: #000000; font-size: 12pt; font-family: Tahoma;\">Bonjour Madame",
+                       "</SPAN><SPAN style=\"color: #000000; font-size: 12pt; font-family: Tahoma;\">Bonjour</SPAN>"
+                       "<SPAN style=\"color: #000000; font-size: 12pt; font-family: Tahoma;\"><SUP>1</SUP></SPAN>"
+                       "<SPAN style=\"color: #000000; font-size: 12pt; font-family: Tahoma;\"> Madame",
                        END, "</P>"};
     // Links (web and mail only), raised and lowered text, highlight and capitals, where a run has them.
     QTest::newRow("links, raised text, highlight, capitals")
@@ -143,9 +146,9 @@ void TestHtmlExport::document_data()
                        END, "</P>"};
     QTest::newRow("escaping") << Build([](QTextCursor &c) { text(c, QStringLiteral("l'été <10 €>")); })
                               << QStringList{P_LEFT, SPAN, "l&apos;&eacute;t&eacute; &lt;10 &euro;&gt;", END, "</P>"};
-    QTest::newRow("non-breaking space, tab, character without entity")
+    QTest::newRow("non-breaking space, a tab keeping its width, character without entity")
         << Build([](QTextCursor &c) { text(c, QStringLiteral("a\u00A0:\tő_9")); })
-        << QStringList{P_LEFT, SPAN, QStringLiteral("a&nbsp;:\tő_9"), END, "</P>"};
+        << QStringList{P_LEFT, SPAN, QStringLiteral("a&nbsp;:<SPAN style=\"white-space: pre;\">\t</SPAN>ő_9"), END, "</P>"};
 
     QTest::newRow("two bulleted lines")
         << Build([](QTextCursor &c) { text(c, "un"); bullet(c); paragraph(c); bullet(c); text(c, "deux"); })
@@ -348,18 +351,22 @@ void TestHtmlExport::exportToolPrintsTheDocument()
     file.write(QStringLiteral("l'été  x\r\nfin").toUtf8());
     file.close();
 
-    QProcess tool;
-    tool.start(QStringLiteral(CAUSELIN_EXPORT_TOOL), {QStringLiteral("--html"), path});
-    QVERIFY(tool.waitForFinished());
-    QCOMPARE(tool.exitCode(), 0);
-
     TRichEdit editor; // as the window sets up its editor
     SetUpMessageEditor(&editor);
     editor.LoadFromFile(path);
-    const QStringList expected = RichTextToHtmlLines(*editor.document(), editor.DefaultCharFormat());
-    const QByteArray out = tool.readAllStandardOutput();
-    QCOMPARE(out, expected.join(QStringLiteral("\r\n")).toUtf8());
+    const QString document =
+        RichTextToHtmlLines(*editor.document(), editor.DefaultCharFormat()).join(QStringLiteral("\r\n"));
+    const auto run = [&](const char *option) {
+        QProcess tool;
+        tool.start(QStringLiteral(CAUSELIN_EXPORT_TOOL), {QLatin1String(option), path});
+        return tool.waitForFinished() && tool.exitCode() == 0 ? tool.readAllStandardOutput() : QByteArray("failed");
+    };
+    // The document the window keeps, and what Copier puts on the clipboard.
+    const QByteArray out = run("--document");
+    QCOMPARE(out, document.toUtf8());
     QVERIFY(out.contains("l&apos;&eacute;t&eacute; &nbsp;x\r\n<BR>fin"));
+    QCOMPARE(run("--html"), MailClipboardHtml(document).toUtf8());
+    QCOMPARE(run("--plain"), QStringLiteral("l'été  x\nfin").toUtf8());
 }
 
 // A picture goes into the e-mail inline, with its own bytes, at the size the

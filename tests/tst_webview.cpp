@@ -1,6 +1,7 @@
 // The web view, the copy of the rendered message to the clipboard, and the
 // tray balloon.
 #include "lib/HtmlExport.h"
+#include "lib/MailClipboard.h"
 #include "lib/kx32_WEB.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -87,6 +88,10 @@ private slots:
     void init();
     void renderable_data();
     void renderable();
+    void clipboardHtml_data();
+    void clipboardHtml();
+    void plainText_data();
+    void plainText();
     void showsWhatTheDocumentExpresses();
     void navigation();
     void copyPutsTheRenderedMessageOnTheClipboard();
@@ -136,6 +141,70 @@ void TestWebView::renderable()
     QCOMPARE(RenderableHtml(html), rendered);
 }
 
+void TestWebView::clipboardHtml_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("copied");
+    const QString meta = QStringLiteral("<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
+    const QString bare = QStringLiteral("margin-top: 0; margin-bottom: 0;");
+
+    QTest::newRow("charset in the head") << "<HTML>\r\n<HEAD><TITLE></TITLE></HEAD></HTML>"
+                                         << "<HTML>\r\n<HEAD>" + meta + "<TITLE></TITLE></HEAD></HTML>";
+    QTest::newRow("charset first without a head") << "<P>a</P>" << meta + "<P STYLE=\"" + bare + "\">a</P>";
+    QTest::newRow("margins of its own kept")
+        << "<P STYLE=\"text-align: left; margin-bottom: 9px;\">a</P>"
+        << meta + "<P STYLE=\"text-align: left; margin-bottom: 9px; margin-top: 0;\">a</P>";
+    QTest::newRow("a style without its last semicolon, a quoted >")
+        << "<p title=\"a>b\" style=\"color: red\">x</p>"
+        << meta + "<p title=\"a>b\" style=\"color: red; " + bare + "\">x</p>";
+    QTest::newRow("bare items in one list, lists left alone")
+        << "<LI>a</LI>\r\n<LI>b<BR></LI><P>c</P><OL><LI>d</LI></OL>"
+        << meta + "<UL STYLE=\"" + bare + "\"><LI STYLE=\"" + bare + "\">a</LI>\r\n<LI STYLE=\"" + bare
+            + "\">b<BR></LI></UL><P STYLE=\"" + bare + "\">c</P><OL><LI STYLE=\"" + bare + "\">d</LI></OL>";
+    QTest::newRow("a < that starts no tag") << "a < b <3" << meta + "a < b <3";
+}
+
+void TestWebView::clipboardHtml()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, copied);
+    QCOMPARE(MailClipboardHtml(html), copied);
+}
+
+void TestWebView::plainText_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("paragraphs and line breaks") << "<P>a<BR>b</P><P>c</P>" << "a\nb\nc";
+    QTest::newRow("a break ending a paragraph draws no line") << "<P>a<BR></SPAN></P><P>b</P>" << "a\nb";
+    QTest::newRow("empty lines and paragraphs")
+        << "<P>a<BR><BR>b</P><P></P><P><SPAN></SPAN></P><P><BR></P><P>c</P>" << "a\n\nb\n\nc";
+    QTest::newRow("white space as a browser shows it")
+        << "<P>\r\n<SPAN>\r\n a \t b &nbsp;c \r\n</SPAN>\r\n</P>" << "a b  c";
+    QTest::newRow("entities") << "&eacute;&nbsp;&#233;&#xE9;&apos;&amp;lt;&bogus;&#0;" << "é éé'&lt;&bogus;&#0;";
+    QTest::newRow("head, title, style and script left out")
+        << "<HTML><HEAD><TITLE>t</TITLE><STYLE>p{}</STYLE></HEAD><BODY><SCRIPT>x<P>y</SCRIPT><P>a</P></BODY></HTML>"
+        << "a";
+    QTest::newRow("table cells parted by tabs")
+        << "<P>avant</P><TABLE><TR><TD><P>a </P></TD><TD><P>b</P></TD></TR><TR><TD>c</TD><TD></TD></TR></TABLE>"
+           "<P>apr&egrave;s</P>"
+        << "avant\na\tb\nc\t\naprès";
+    QTest::newRow("a tab kept where white space is kept")
+        << "<P>a<SPAN style=\"white-space: pre;\">\t</SPAN>b</P>" << "a\tb";
+    QTest::newRow("bullets and numbers as shown")
+        << "<LI>un</LI><LI>deux<BR>suite</LI><P><SPAN style=\"display: inline-block;\">1.&nbsp;</SPAN>trois</P>"
+        << "• un\n• deux\nsuite\n1. trois";
+    QTest::newRow("pictures are no text") << "<P>a<IMG SRC=\"data:image/png;base64,AA==\">b</P>" << "ab";
+}
+
+void TestWebView::plainText()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QCOMPARE(MailPlainText(html), text);
+}
+
 void TestWebView::showsWhatTheDocumentExpresses()
 {
     TRichEdit editor;
@@ -145,7 +214,7 @@ void TestWebView::showsWhatTheDocumentExpresses()
     WebBrowser_ShowHTML(&view, html);
     QCOMPARE(view.DocumentHtml(), html);
 
-    QTextDocument *doc = view.document();
+    QTextDocument *doc = view.RenderedDocument();
     // One block per paragraph, no blank lines, spaces and soft breaks kept.
     QCOMPARE(blockTexts(doc), QStringList({QStringLiteral("Bonjour \u00A0gras rouge barré"), QStringLiteral("centré"),
                                            QStringLiteral("point un"), QStringLiteral("point deux"),
@@ -172,16 +241,16 @@ void TestWebView::navigation()
 {
     TWebBrowser view;
     view.Navigate(QStringLiteral("about:<P>un</P>"));
-    QCOMPARE(view.toPlainText(), QStringLiteral("un"));
+    QCOMPARE(view.RenderedDocument()->toPlainText(), QStringLiteral("un"));
     QCOMPARE(view.DocumentHtml(), QStringLiteral("<P>un</P>"));
 
     view.Navigate(QStringLiteral("about:blank"));
-    QCOMPARE(view.toPlainText(), QString());
+    QCOMPARE(view.RenderedDocument()->toPlainText(), QString());
     QCOMPARE(view.DocumentHtml(), QString());
 
     WebBrowser_ShowHTML(&view, QStringLiteral("<P>deux</P>"));
     QVERIFY_THROWS_EXCEPTION(EError, view.Navigate(QStringLiteral("http://example.org/")));
-    QCOMPARE(view.toPlainText(), QStringLiteral("deux"));
+    QCOMPARE(view.RenderedDocument()->toPlainText(), QStringLiteral("deux"));
 
     // A failing show is silent.
     WebBrowser_ShowHTML(nullptr, QStringLiteral("<P>trois</P>"));
@@ -201,28 +270,32 @@ void TestWebView::copyPutsTheRenderedMessageOnTheClipboard()
     QVERIFY(!view.textCursor().hasSelection());
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data && data->hasHtml() && data->hasText());
-    QCOMPARE(data->text(), QStringLiteral("Bonjour  gras rouge barré\ncentré\npoint un\npoint deux\nfin\nl'été"));
+    QCOMPARE(data->text(), QStringLiteral("Bonjour  gras rouge barré\ncentré\n• point un\n• point deux\nfin\nl'été"));
     // What a mail program reads, nothing that carries the text unescaped (Markdown, an office document).
     QStringList formats = data->formats();
     formats.sort();
     QCOMPARE(formats, (QStringList{QStringLiteral("text/html"), QStringLiteral("text/plain")}));
 
+    // The document as the view shows it: declared UTF-8, paragraphs without
+    // a browser's blank margins, the bare items in one list.
     const QString html = data->html();
-    const QRegularExpression::PatternOption nocase = QRegularExpression::CaseInsensitiveOption;
+    QCOMPARE(html, MailClipboardHtml(exportDocument(editor)));
     const struct {
         const char *what;
         QString pattern;
     } kept[] = {
-        {"bold", QStringLiteral("font-weight:\\s*(bold|[6-9]00)[^>]*>gras<")},
-        {"colour", QStringLiteral("color:\\s*#ff0000[^>]*>rouge<")},
-        {"strike-out", QStringLiteral("line-through[^>]*>barr(é|&eacute;)<")},
-        {"centring", QStringLiteral("<p align=\"center\"[^>]*>(<[^>]*>)*centr")},
-        {"size and face", QStringLiteral("font-family:'Courier New'; font-size:16pt[^>]*>centr")},
-        {"bullets", QStringLiteral("<ul[^>]*>\\s*<li[^>]*>(<[^>]*>)*point un<.*<li[^>]*>(<[^>]*>)*point deux<")},
-        {"line break", QStringLiteral(">fin<br />l('|&#x27;|&apos;)(é|&eacute;)t")},
+        {"charset", QStringLiteral("<HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">")},
+        {"bold", QStringLiteral("<B>gras</B>")},
+        {"colour", QStringLiteral("color: #FF0000;[^>]*>rouge<")},
+        {"strike-out", QStringLiteral("<STRIKE>barr&eacute;\r\n<BR></STRIKE>")},
+        {"centring", QStringLiteral("<P STYLE=\"text-align: center; margin-top: 0; margin-bottom: 0;\">")},
+        {"size and face", QStringLiteral("font-size: 16pt; font-family: Courier New;\">centr")},
+        {"bullets", QStringLiteral("<UL STYLE=\"margin-top: 0; margin-bottom: 0;\"><LI [^>]*><SPAN[^>]*>point un"
+                                   "\\s*<BR></SPAN></LI><LI [^>]*><SPAN[^>]*>point deux\\s*<BR></SPAN></LI></UL>")},
+        {"line break", QStringLiteral(">fin\r\n<BR>l&apos;&eacute;t&eacute;")},
     };
     for (const auto &k : kept) {
-        const QRegularExpression re(k.pattern, nocase | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression re(k.pattern, QRegularExpression::DotMatchesEverythingOption);
         QVERIFY2(re.match(html).hasMatch(), qPrintable(QStringLiteral("%1 lost: no match for %2").arg(k.what, k.pattern)));
     }
 }
@@ -237,8 +310,8 @@ void TestWebView::copyTakesTheWholeDocument()
     view.show();
     WebBrowser_ShowHTML(&view, html);
     WebBrowser_CopyToClipBoard(&view);
-    // Laid out to its end before the copy, though the view shows one pixel.
-    QVERIFY(view.document()->lastBlock().layout()->lineCount() > 0);
+    // A view of one pixel lays nothing out for a copy.
+    QVERIFY(view.document()->isEmpty());
     const QString text = QGuiApplication::clipboard()->text();
     QVERIFY(text.startsWith(QStringLiteral("ligne 0\n")));
     QVERIFY(text.endsWith(QStringLiteral("ligne 2999\ndernière")));

@@ -1,9 +1,11 @@
 // Loads a message file into an editor set up as the window sets up its
 // message editor, through the editor's own code path, and prints what the
-// editor holds: its plain text (UTF-8), the RTF a save would write, or
-// the e-mail HTML document (lines joined by CR LF).
+// editor holds: its plain text (UTF-8), the RTF a save would write, the
+// e-mail document (lines joined by CR LF, as the window keeps it), or what
+// Copier puts on the clipboard: its HTML and its plain text.
 // Each output mode is one entry of kModes.
 #include "lib/HtmlExport.h"
+#include "lib/MailClipboard.h"
 #include "platform/Errors.h"
 #include "platform/RichEdit.h"
 #include "ui/MessageEditors.h"
@@ -16,6 +18,11 @@
 
 namespace {
 
+QString mailDocument(const TRichEdit &editor)
+{
+    return RichTextToHtmlLines(*editor.document(), editor.DefaultCharFormat()).join(QStringLiteral("\r\n"));
+}
+
 struct Mode {
     const char *option;
     QByteArray (*output)(const TRichEdit &editor);
@@ -24,9 +31,9 @@ struct Mode {
 const Mode kModes[] = {
     {"--text", [](const TRichEdit &e) { return e.Text().toUtf8(); }},
     {"--rtf", [](const TRichEdit &e) { return e.SaveToStream(); }},
-    {"--html", [](const TRichEdit &e) {
-         return RichTextToHtmlLines(*e.document(), e.DefaultCharFormat()).join(QStringLiteral("\r\n")).toUtf8();
-     }},
+    {"--document", [](const TRichEdit &e) { return mailDocument(e).toUtf8(); }},
+    {"--html", [](const TRichEdit &e) { return MailClipboardHtml(mailDocument(e)).toUtf8(); }},
+    {"--plain", [](const TRichEdit &e) { return MailPlainText(mailDocument(e)).toUtf8(); }},
 };
 
 int usage()
