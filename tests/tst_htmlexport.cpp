@@ -3,10 +3,14 @@
 #include "lib/MailClipboard.h"
 #include "platform/RichEdit.h"
 #include "platform/rtf/Codec.h"
+#include "platform/rtf/Lists.h"
 #include "platform/rtf/Pictures.h"
 #include "ui/MessageEditors.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QTextTable>
+#include <QUrl>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -97,6 +101,9 @@ private slots:
     void editorIsLeftAsItWas();
     void exportToolPrintsTheDocument();
     void pictureTravelsWithTheMessage();
+    void mailOfRealTemplates_data();
+    void mailOfRealTemplates();
+    void tablesListsAndSpacing();
 };
 
 void TestHtmlExport::document_data()
@@ -392,6 +399,147 @@ void TestHtmlExport::pictureTravelsWithTheMessage()
     const QString img = QStringLiteral("<IMG SRC=\"data:image/png;base64,%1\" WIDTH=\"4\" HEIGHT=\"2\">")
                             .arg(QString::fromLatin1(png.toBase64()));
     QVERIFY2(html.contains(QStringLiteral("Logo ") + img + QStringLiteral(" fin")), qPrintable(html));
+}
+
+// What the plain formats cannot say is added where a message has it: a
+// paragraph's spacing and indents as margins, a tab keeping its width, a
+// numbered item's number before its text, a table with its cells; the line
+// after a table opens its own paragraph.
+void TestHtmlExport::tablesListsAndSpacing()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    Rtf::Read("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs16\\pard\\sa120 Un\\par\\pard\\li720\\fi-360 Deux\\tab x\\par"
+              "\\pard{\\pntext 3.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta .}}\\fi-360\\li720 trois\\line suite\\par"
+              "\\trowd\\clvertalc\\clbrdrt\\brdrs\\brdrw15\\cellx1000\\clmgf\\cellx2000\\clmrg\\cellx3000"
+              "\\pard\\intbl a\\cell b\\cell\\cell\\row\\pard fin\\par}",
+              c, QTextCharFormat());
+    const QString span = QStringLiteral("<SPAN style=\"color: #000000; font-size: 8pt; font-family: Tahoma;\">");
+    const QString cell = QStringLiteral("<P STYLE=\"text-align: left;\">") + span;
+    const QStringList body = RichTextToHtmlLines(doc, defaultFormat()).mid(HEADER.size());
+    const QStringList expected = {
+        P_LEFT, SPAN,
+        END + "</P><P STYLE=\"text-align: left; margin-bottom: 8px;\">" + span + "Un",
+        "<BR>" + END + "</P><P STYLE=\"text-align: left; margin-left: 48px; text-indent: -24px;\">" + span
+            + "Deux<SPAN style=\"white-space: pre;\">\t</SPAN>x",
+        "<BR>" + END + "</P><P STYLE=\"text-align: left; margin-left: 80px; text-indent: -40px;\">" + span
+            + "<SPAN style=\"display: inline-block; min-width: 40px;\">3.&nbsp;</SPAN>trois",
+        "<BR>suite",
+        END + "</P>",
+        "<TABLE CELLSPACING=\"0\" STYLE=\"border-collapse: collapse;\">",
+        "<TR>",
+        "<TD STYLE=\"width: 67px; vertical-align: middle; border-top: 1px solid #000000; padding: 0px 0px 0px 0px;\">",
+        cell + "a",
+        END + "</P>",
+        "</TD>",
+        "<TD COLSPAN=\"2\" STYLE=\"width: 133px; vertical-align: top; padding: 0px 0px 0px 0px;\">",
+        cell + "b",
+        END + "</P>",
+        "</TD>",
+        "</TR>",
+        "</TABLE>",
+        "<P STYLE=\"text-align: left;\">" + span + "fin",
+        END, "</P>",
+    };
+    QCOMPARE(body.mid(0, expected.size()), expected);
+    QCOMPARE(MailPlainText(body.join(QStringLiteral("\r\n"))), QStringLiteral("Un\nDeux\tx\n3. trois\nsuite\na\tb\nfin"));
+}
+
+// Every template of tests/data/rtf/real: the e-mail holds what the editor
+// shows of it (web and mail links, pictures, table cells, raised and lowered
+// text, highlight, numbers, bullets only where the editor shows bullets),
+// and none of what the template hides.
+void TestHtmlExport::mailOfRealTemplates_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("hidden"); // words of hidden runs
+    const QHash<QString, QStringList> hidden = {
+        {QStringLiteral("lo_note_bas_page.rtf"), {"RC-12", QStringLiteral("photos à demander"), "signataire"}},
+        {QStringLiteral("mail_transfert_tableau.rtf"), {"TR-88412"}},
+        {QStringLiteral("word_conditions_numerotees.rtf"), {"CGV-2024", "Ne pas mentionner"}},
+    };
+    const QDir dir(QStringLiteral(CAUSELIN_TEST_DATA "/rtf/real"));
+    for (const QString &f : dir.entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(f)) << dir.filePath(f) << hidden.value(f);
+}
+
+void TestHtmlExport::mailOfRealTemplates()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, hidden);
+    TRichEdit editor;
+    SetUpMessageEditor(&editor);
+    editor.LoadFromFile(file);
+    const QString document =
+        RichTextToHtmlLines(*editor.document(), editor.DefaultCharFormat()).join(QStringLiteral("\r\n"));
+    const QString html = MailClipboardHtml(document);
+    const QString plain = MailPlainText(document);
+
+    // What the editor shows.
+    QSet<QString> links;
+    QStringList raised, backgrounds, numbers;
+    int pictures = 0, cells = 0, bulletLines = 0;
+    for (QTextBlock b = editor.document()->begin(); b.isValid(); b = b.next()) {
+        QString text = b.text();
+        text.remove(QChar::ObjectReplacementCharacter);
+        if (const QTextList *list = b.textList()) {
+            if (Rtf::IsBulletStyle(list->format().style()))
+                bulletLines += 1 + int(std::count_if(text.cbegin(), text.cend(), [](QChar c) {
+                                   return c == QChar(0x2028) || c == QLatin1Char('\n') || c == QChar(0x0B);
+                               }));
+            else if (!Rtf::ListItemText(b).isEmpty())
+                numbers << QString(Rtf::ListItemText(b) + QLatin1Char(' ') + text.left(12).trimmed())
+                               .replace(QChar(0x00A0), QLatin1Char(' '));
+        }
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat c = it.fragment().charFormat();
+            if (Rtf::IsKeptObject(c))
+                continue;
+            const QString scheme = QUrl(c.anchorHref()).scheme();
+            if (c.isAnchor() && (scheme == "http" || scheme == "https" || scheme == "mailto"))
+                links << QUrl(c.anchorHref()).toString(QUrl::FullyEncoded);
+            if (c.isImageFormat())
+                pictures += !Rtf::PictureImage(c.toImageFormat(), QSize(8, 8)).isNull();
+            else if (c.verticalAlignment() == QTextCharFormat::AlignSuperScript
+                     || c.verticalAlignment() == QTextCharFormat::AlignSubScript || c.baselineOffset() != 0)
+                raised << it.fragment().text();
+            if (c.background().style() != Qt::NoBrush)
+                backgrounds << c.background().color().name().toUpper().mid(1);
+        }
+    }
+    for (QTextFrame *frame : editor.document()->rootFrame()->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(frame)) {
+            for (int r = 0; r < table->rows(); ++r)
+                for (int c = 0; c < table->columns(); ++c)
+                    cells += table->cellAt(r, c).row() == r && table->cellAt(r, c).column() == c;
+        }
+    }
+
+    // What the e-mail holds.
+    QSet<QString> hrefs;
+    static const QRegularExpression href(QStringLiteral("<A HREF=\"([^\"]*)\">"));
+    for (auto m = href.globalMatch(html); m.hasNext();)
+        hrefs << QUrl::fromEncoded(MailPlainText(m.next().captured(1)).toUtf8()).toString(QUrl::FullyEncoded);
+    QCOMPARE(hrefs, links);
+    QCOMPARE(int(html.count(QStringLiteral("<IMG SRC=\"data:image/"))), pictures);
+    QCOMPARE(int(html.count(QStringLiteral("<TD"))), cells);
+    QCOMPARE(int(html.count(QStringLiteral("<LI "))), bulletLines);
+    QString raisedText;
+    static const QRegularExpression raisedRun(QStringLiteral("<(SUP|SUB)>(.*?)</\\1>"));
+    for (auto m = raisedRun.globalMatch(html); m.hasNext();)
+        raisedText += MailPlainText(m.next().captured(2));
+    for (const QString &r : raised)
+        QVERIFY2(raisedText.contains(r.trimmed()), qPrintable(r));
+    for (const QString &bg : backgrounds)
+        QVERIFY2(html.contains(QStringLiteral("background-color: #") + bg), qPrintable(bg));
+    const QStringList lines = plain.split(QLatin1Char('\n'));
+    for (const QString &n : numbers)
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(n); }), qPrintable(n));
+    for (const QString &word : hidden) {
+        QVERIFY2(!MailPlainText(html).contains(word), qPrintable(word));
+        QVERIFY2(!plain.contains(word), qPrintable(word));
+    }
+    QVERIFY(!plain.contains(QChar::ObjectReplacementCharacter));
 }
 
 QTEST_MAIN(TestHtmlExport)

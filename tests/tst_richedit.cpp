@@ -2,6 +2,7 @@
 // styles, default font, file and stream loading with their fallbacks and
 // errors, and the export tool that loads through the same path.
 #include "lib/HtmlExport.h"
+#include "lib/MailClipboard.h"
 #include "platform/Errors.h"
 #include "platform/RichEdit.h"
 #include "ui/MessageEditors.h"
@@ -431,8 +432,8 @@ void TestRichEdit::exportTool()
     e.LoadFromFile(file);
     const QByteArray expected = option == "--text" ? e.Text().toUtf8()
         : option == "--rtf"                        ? e.SaveToStream()
-                                                   : RichTextToHtmlLines(*e.document(), e.DefaultCharFormat())
-                                       .join(QStringLiteral("\r\n"))
+                                                   : MailClipboardHtml(RichTextToHtmlLines(*e.document(), e.DefaultCharFormat())
+                                                         .join(QStringLiteral("\r\n")))
                                        .toUtf8();
     const QByteArray out = p.readAllStandardOutput();
     QCOMPARE(out, expected);

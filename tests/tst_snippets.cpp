@@ -297,7 +297,7 @@ void TestSnippets::appendKeepsBothFormatsInsertTakesTheCaretS()
     QCOMPARE(diskText(path), QStringLiteral("Puce\r\nFin\r\nRouge"));
 
     QProcess tool;
-    tool.start(QStringLiteral(CAUSELIN_EXPORT_TOOL), {QStringLiteral("--html"), path});
+    tool.start(QStringLiteral(CAUSELIN_EXPORT_TOOL), {QStringLiteral("--document"), path});
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitCode(), 0);
     const QString html = QString::fromUtf8(tool.readAllStandardOutput());
