@@ -3,6 +3,7 @@
 #include "lib/HtmlExport.h"
 
 #include <QSet>
+#include <QStringList>
 
 namespace {
 
@@ -17,16 +18,9 @@ bool isAsciiLetter(QChar c)
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
-// One tag of the markup: `name` in lower case, `closing` for "</...>".
-struct Tag {
-    QStringView text; // the whole tag, "<" to ">"
-    QString name;
-    bool closing = false;
-};
-
 // Reads the tag starting at `at` (a "<"); false when what starts there is no
 // tag (a "<" in text). `end` is set after it. A comment is a tag named "!--".
-bool readTag(QStringView s, qsizetype at, Tag *tag, qsizetype *end)
+bool readTag(QStringView s, qsizetype at, HtmlTag *tag, qsizetype *end)
 {
     if (s.mid(at).startsWith(u"<!--")) {
         const qsizetype close = s.indexOf(u"-->", at + 4);
@@ -262,40 +256,47 @@ bool keepsWhiteSpace(QStringView tag)
 
 } // namespace
 
-QString MailClipboardHtml(QStringView document)
+QString RewriteHtmlTags(QStringView html, const QString &listOpening, const QString &listClosing,
+                        const std::function<void(const HtmlTag &, QString &)> &write)
 {
     QString out;
-    out.reserve(document.size() + document.size() / 8 + 256);
-    bool charsetWritten = false;
+    out.reserve(html.size() + html.size() / 8 + 256);
     int listDepth = 0;
     bool openedList = false;
     qsizetype from = 0;
-    for (qsizetype i = document.indexOf(QLatin1Char('<')); i >= 0 && i < document.size();
-         i = document.indexOf(QLatin1Char('<'), i)) {
-        Tag tag;
+    for (qsizetype i = html.indexOf(QLatin1Char('<')); i >= 0 && i < html.size(); i = html.indexOf(QLatin1Char('<'), i)) {
+        HtmlTag tag;
         qsizetype end = 0;
-        if (!readTag(document, i, &tag, &end)) {
+        if (!readTag(html, i, &tag, &end)) {
             ++i;
             continue;
         }
-        out += document.mid(from, i - from);
+        out += html.mid(from, i - from);
         from = i = end;
-        if (!charsetWritten && tag.name != QLatin1String("html") && tag.name != QLatin1String("head")
-            && tag.name != QLatin1String("!--") && tag.name != QLatin1String("!doctype")) {
-            out += kCharset;
-            charsetWritten = true;
-        }
         if (openedList && listDepth == 0 && !staysInList(tag.name)) {
-            out += QStringLiteral("</UL>");
+            out += listClosing;
             openedList = false;
         }
         if (tag.name == QLatin1String("li") && !tag.closing && listDepth == 0 && !openedList) {
-            out += QStringLiteral("<UL STYLE=\"%1\">").arg(kNoMargins);
+            out += listOpening;
             openedList = true;
         }
         if (tag.name == QLatin1String("ul") || tag.name == QLatin1String("ol"))
             listDepth = qMax(0, listDepth + (tag.closing ? -1 : 1));
+        write(tag, out);
+    }
+    out += html.mid(from);
+    if (openedList)
+        out += listClosing;
+    return out;
+}
 
+QString MailClipboardHtml(QStringView document)
+{
+    // The charset goes first in the head, or first of all without one.
+    bool charsetWritten = false;
+    QString out = RewriteHtmlTags(document, QStringLiteral("<UL STYLE=\"%1\">").arg(kNoMargins), QStringLiteral("</UL>"),
+                                  [&](const HtmlTag &tag, QString &out) {
         if (!tag.closing && (tag.name == QLatin1String("p") || tag.name == QLatin1String("li")))
             out += withoutBlankMargins(tag.text);
         else
@@ -304,10 +305,7 @@ QString MailClipboardHtml(QStringView document)
             out += kCharset;
             charsetWritten = true;
         }
-    }
-    out += document.mid(from);
-    if (openedList)
-        out += QStringLiteral("</UL>");
+    });
     if (!charsetWritten)
         out.prepend(kCharset);
     return out;
@@ -322,7 +320,7 @@ QString MailPlainText(QStringView document)
     qsizetype from = 0;
     for (qsizetype i = document.indexOf(QLatin1Char('<')); i >= 0 && i < document.size();
          i = document.indexOf(QLatin1Char('<'), i)) {
-        Tag tag;
+        HtmlTag tag;
         qsizetype end = 0;
         if (!readTag(document, i, &tag, &end)) {
             ++i;

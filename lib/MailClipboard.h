@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 // The document for the clipboard: declared UTF-8, every paragraph without
 // the blank margins a browser gives it unless it has margins of its own (the
 // view shows none), and list items standing alone enclosed in a list.
@@ -19,3 +21,17 @@ QString MailPlainText(QStringView document);
 
 // True when the document shows nothing to copy: no text and no picture.
 bool MailIsEmpty(QStringView document, const QString &plainText);
+
+// One tag of some markup: `name` in lower case ("!--" for a comment),
+// `closing` for "</...>", `text` the whole tag from "<" to ">".
+struct HtmlTag {
+    QStringView text;
+    QString name;
+    bool closing = false;
+};
+
+// Copies html with each tag replaced by what `write` appends for it, and
+// each run of list items that stand outside any list enclosed between
+// listOpening and listClosing.
+QString RewriteHtmlTags(QStringView html, const QString &listOpening, const QString &listClosing,
+                        const std::function<void(const HtmlTag &, QString &)> &write);

@@ -10,7 +10,6 @@
 #include <QMimeData>
 
 #include <QRegularExpression>
-#include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -22,55 +21,18 @@ const QString kBlank = QStringLiteral("about:blank");
 // No blank space around paragraphs and lists, as in a mail body.
 const QString kStyleSheet = QStringLiteral("p, li, ul, ol { margin-top: 0px; margin-bottom: 0px; }");
 
-// Tags that may stand between the items of one list without ending it.
-bool staysInList(const QString &tag)
-{
-    static const QSet<QString> inlineTags = {
-        QStringLiteral("li"), QStringLiteral("span"), QStringLiteral("b"), QStringLiteral("i"),
-        QStringLiteral("u"), QStringLiteral("s"), QStringLiteral("strike"), QStringLiteral("br"),
-        QStringLiteral("font"), QStringLiteral("em"), QStringLiteral("strong"), QStringLiteral("sub"),
-        QStringLiteral("sup"), QStringLiteral("a"),
-    };
-    return inlineTags.contains(tag);
-}
-
 // Renames strike tags and encloses runs of list items that stand outside
 // any list in <ul>.
 QString adjustTags(const QString &html)
 {
-    static const QRegularExpression tagPattern(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)([^>]*)>"));
-    QString out;
-    out.reserve(html.size() + 64);
-    int listDepth = 0;
-    bool openedList = false;
-    qsizetype from = 0;
-    for (auto it = tagPattern.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(html).mid(from, m.capturedStart() - from);
-        from = m.capturedEnd();
-        const bool closing = !m.capturedView(1).isEmpty();
-        const QString tag = m.captured(2).toLower();
-
-        if (openedList && listDepth == 0 && !staysInList(tag)) {
-            out += QStringLiteral("</ul>");
-            openedList = false;
+    return RewriteHtmlTags(html, QStringLiteral("<ul>"), QStringLiteral("</ul>"), [](const HtmlTag &tag, QString &out) {
+        if (tag.name == QLatin1String("strike")) {
+            out += tag.closing ? QLatin1String("</s") : QLatin1String("<s");
+            out += tag.text.mid(tag.closing ? 8 : 7); // what follows the name
+        } else {
+            out += tag.text;
         }
-        if (tag == QLatin1String("li") && !closing && listDepth == 0 && !openedList) {
-            out += QStringLiteral("<ul>");
-            openedList = true;
-        }
-        if (tag == QLatin1String("ul") || tag == QLatin1String("ol"))
-            listDepth = qMax(0, listDepth + (closing ? -1 : 1));
-
-        if (tag == QLatin1String("strike"))
-            out += QLatin1Char('<') + m.captured(1) + QLatin1Char('s') + m.captured(3) + QLatin1Char('>');
-        else
-            out += m.capturedView(0);
-    }
-    out += QStringView(html).mid(from);
-    if (openedList)
-        out += QStringLiteral("</ul>");
-    return out;
+    });
 }
 
 } // namespace
