@@ -136,6 +136,11 @@ Paragraph paragraphOf(const QTextBlock &block)
     addStyle(p.style, "margin-left", left);
     addStyle(p.style, "margin-right", bf.rightMargin());
     addStyle(p.style, "text-indent", first);
+    // Line spacing as a multiple of single spacing, or exactly so high.
+    if (bf.lineHeightType() == QTextBlockFormat::ProportionalHeight && qRound(bf.lineHeight()) != 100)
+        p.style += QStringLiteral(" line-height: %1%;").arg(qRound(bf.lineHeight()));
+    else if (bf.lineHeightType() == QTextBlockFormat::FixedHeight)
+        addStyle(p.style, "line-height", bf.lineHeight());
     p.style += listStyle;
     return p;
 }

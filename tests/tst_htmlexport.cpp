@@ -409,7 +409,7 @@ void TestHtmlExport::tablesListsAndSpacing()
 {
     QTextDocument doc;
     QTextCursor c(&doc);
-    Rtf::Read("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs16\\pard\\sa120 Un\\par\\pard\\li720\\fi-360 Deux\\tab x\\par"
+    Rtf::Read("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs16\\pard\\sa120\\sl360\\slmult1 Un\\par\\pard\\li720\\fi-360 Deux\\tab x\\par"
               "\\pard{\\pntext 3.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta .}}\\fi-360\\li720 trois\\line suite\\par"
               "\\trowd\\clvertalc\\clbrdrt\\brdrs\\brdrw15\\cellx1000\\clmgf\\cellx2000\\clmrg\\cellx3000"
               "\\pard\\intbl a\\cell b\\cell\\cell\\row\\pard fin\\par}",
@@ -419,7 +419,7 @@ void TestHtmlExport::tablesListsAndSpacing()
     const QStringList body = RichTextToHtmlLines(doc, defaultFormat()).mid(HEADER.size());
     const QStringList expected = {
         P_LEFT, SPAN,
-        END + "</P><P STYLE=\"text-align: left; margin-bottom: 8px;\">" + span + "Un",
+        END + "</P><P STYLE=\"text-align: left; margin-bottom: 8px; line-height: 150%;\">" + span + "Un",
         "<BR>" + END + "</P><P STYLE=\"text-align: left; margin-left: 48px; text-indent: -24px;\">" + span
             + "Deux<SPAN style=\"white-space: pre;\">\t</SPAN>x",
         "<BR>" + END + "</P><P STYLE=\"text-align: left; margin-left: 80px; text-indent: -40px;\">" + span
