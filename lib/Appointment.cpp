@@ -52,6 +52,9 @@ QString RelativeDay(const QDate &date, const QDate &today)
 
 QString AppointmentDate(const QDate &date, const QLocale &locale)
 {
+    // In French the first day of a month is written «1er».
+    if (date.day() == 1 && locale.language() == QLocale::French)
+        return locale.toString(date, QStringLiteral("dddd '1er' MMMM yyyy"));
     return locale.toString(date, QStringLiteral("dddd d MMMM yyyy"));
 }
 

@@ -26,7 +26,8 @@ QString WeekText(const QDate &date);
 // The relative day of an appointment on `date` seen from `today`.
 QString RelativeDay(const QDate &date, const QDate &today);
 
-// "mardi 5 mai 2020": full day name, day of the month, full month name, year.
+// "mardi 5 mai 2020": full day name, day of the month, full month name, year;
+// in French the first of a month is «1er» ("vendredi 1er janvier 2027").
 QString AppointmentDate(const QDate &date, const QLocale &locale);
 
 // The whole sentence, lines separated by CR LF and ending with one; `hour`

@@ -137,7 +137,8 @@ void TestAgenda::sentenceAndNames()
     const QLocale english(QLocale::English, QLocale::UnitedKingdom);
     QCOMPARE(AppointmentDate(may5, AgendaLocale(english)), QStringLiteral("Tuesday 5 May 2020"));
     QCOMPARE(AppointmentDate(may5, AgendaLocale(QLocale::c())), QStringLiteral("mardi 5 mai 2020"));
-    QCOMPARE(AppointmentDate(QDate(2021, 1, 1), AgendaLocale(french)), QStringLiteral("vendredi 1 janvier 2021"));
+    QCOMPARE(AppointmentDate(QDate(2027, 1, 1), AgendaLocale(french)), QStringLiteral("vendredi 1er janvier 2027"));
+    QCOMPARE(AppointmentDate(QDate(2021, 5, 1), english), QStringLiteral("Saturday 1 May 2021"));
     QCOMPARE(DayNameLabel(may5, AgendaLocale(QLocale::c())), QStringLiteral("mardi"));
     QCOMPARE(DayMonthLabel(may5, AgendaLocale(QLocale::c())), QStringLiteral("5 mai"));
     QCOMPARE(DayMonthLabel(may5, english), QStringLiteral("5 May"));
@@ -178,7 +179,7 @@ void TestAgenda::insertAppointment_data()
         << QStringLiteral("Le mardi 5 mai 2020 à 10:30\r\n\r\nSoit hier (semaine 19)\r\n");
     QTest::newRow("week 53") << QDateTime(QDate(2020, 12, 31), QTime(17, 0))
                              << QDateTime(QDate(2021, 1, 1), QTime(0, 0)) << "10" << "" << 0 << 0
-                             << QStringLiteral("Le vendredi 1 janvier 2021 à 10:30\r\n\r\nSoit demain (semaine 53)\r\n");
+                             << QStringLiteral("Le vendredi 1er janvier 2021 à 10:30\r\n\r\nSoit demain (semaine 53)\r\n");
 }
 
 void TestAgenda::insertAppointment()
@@ -215,25 +216,26 @@ void TestAgenda::nextSlot()
     QCOMPARE(slot(), QStringLiteral("09|00"));
     QCOMPARE(w->HEURES->ItemIndex(), -1);
 
-    // Right after start the first slot is skipped; the display stays.
+    // Right after start the next slot is the first; the display shows it.
     QTest::mouseClick(w->Button3, Qt::LeftButton);
-    QCOMPARE(slot(), QStringLiteral("9|15"));
-    QCOMPARE(w->JvgDigits1->DisplayText(), QStringLiteral("18:40"));
+    QCOMPARE(slot(), QStringLiteral("9|00"));
+    QCOMPARE(w->JvgDigits1->DisplayText(), QStringLiteral("9:00"));
     w->RVSuivant->trigger();
-    QCOMPARE(slot(), QStringLiteral("9|20"));
+    QCOMPARE(slot(), QStringLiteral("9|15"));
+    QCOMPARE(w->JvgDigits1->DisplayText(), QStringLiteral("9:15"));
 
     // The last minute moves to the next hour, the first minute.
     w->MINUTES->SetItemIndex(5);
     w->RVSuivant->trigger();
     QCOMPARE(slot(), QStringLiteral("10|00"));
 
-    // Past the last slot: no hour, then the first hour with the second minute.
+    // After the last slot comes the first, on the display as well.
     w->HEURES->SetItemIndex(8);
     w->MINUTES->SetItemIndex(5);
     QCOMPARE(slot(), QStringLiteral("18|45"));
     w->RVSuivant->trigger();
-    QCOMPARE(w->HEURES->ItemIndex(), -1);
-    QCOMPARE(slot(), QStringLiteral("|00"));
+    QCOMPARE(slot(), QStringLiteral("9|00"));
+    QCOMPARE(w->JvgDigits1->DisplayText(), QStringLiteral("9:00"));
     w->RVSuivant->trigger();
     QCOMPARE(slot(), QStringLiteral("9|15"));
     QVERIFY(f.dialogs.messages.isEmpty());
@@ -393,6 +395,16 @@ void TestAgenda::calendarClick()
     QCOMPARE(w->lbl_jour->text(), QStringLiteral("mercredi"));
     QCOMPARE(w->lbl_jour2->text(), QStringLiteral("20 mai"));
     QCOMPARE(TJvComboBox::FromFocusWidget(QApplication::focusWidget()), w->HEURES);
+    // The calendar speaks the sentence's language: French day headers.
+    QCOMPARE(view->model()->index(0, 1).data().toString(), QStringLiteral("lun."));
+
+    // A day moved with the keyboard moves the labels too.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    QCOMPARE(w->JvMonthCalendar1->DateTime().date(), QDate(2020, 5, 21));
+    QCOMPARE(w->lbl_jour->text(), QStringLiteral("jeudi"));
+    QCOMPARE(w->lbl_jour2->text(), QStringLiteral("21 mai"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(twentieth).center());
 
     // A slot picked with the mouse, then "Insérer".
     QTest::mouseClick(w->HEURES->List()->viewport(), Qt::LeftButton, {}, rowCentre(w->HEURES->List(), 1));

@@ -44,6 +44,11 @@ void TForm1::connectAgenda()
     connect(MINUTES, &TJvComboBox::OnClick, this, [this] { RunGuarded([this] { AfficheDigits(); }); });
     connect(JvMonthCalendar1, &TJvMonthCalendar::OnClick, this,
             [this] { RunGuarded([this] { JvMonthCalendar1Click(); }); });
+    // The day labels follow every change of the date, by keyboard as well.
+    connect(JvMonthCalendar1, &QCalendarWidget::selectionChanged, this,
+            [this] { showDay(*lbl_jour, *lbl_jour2, JvMonthCalendar1->DateTime().date()); });
+    // The calendar speaks the language of the sentence.
+    JvMonthCalendar1->setLocale(AgendaLocale());
 }
 
 void TForm1::AfficheDigits()
@@ -77,18 +82,21 @@ void TForm1::InitAgendaToNow()
 
 void TForm1::RVSuivantExecute()
 {
-    if (HEURES->ItemIndex() < 0)
+    if (HEURES->ItemCount() == 0 || MINUTES->ItemCount() == 0)
+        return;
+    if (HEURES->ItemIndex() < 0 || MINUTES->ItemIndex() < 0) {
+        // No slot chosen yet: the next one is the first.
         HEURES->SetItemIndex(0);
-    if (MINUTES->ItemIndex() < 0)
         MINUTES->SetItemIndex(0);
-    if (MINUTES->ItemIndex() == MINUTES->ItemCount() - 1) {
-        // Past the last hour the hour list is left without a selection; the
-        // next run starts again from the first hour.
-        HEURES->SetItemIndex(HEURES->ItemIndex() + 1);
-        MINUTES->SetItemIndex(0);
-    } else {
+    } else if (MINUTES->ItemIndex() < MINUTES->ItemCount() - 1) {
         MINUTES->SetItemIndex(MINUTES->ItemIndex() + 1);
+    } else {
+        // The last minute goes on to the next hour; after the last slot
+        // comes the first one again.
+        HEURES->SetItemIndex((HEURES->ItemIndex() + 1) % HEURES->ItemCount());
+        MINUTES->SetItemIndex(0);
     }
+    AfficheDigits();
 }
 
 void TForm1::RVExecute()
