@@ -135,12 +135,15 @@ def colour(value):
 
 
 def position(tag, style):
-    """'super', 'sub', 'baseline' (explicitly neither) or None (inherits)."""
+    """'super', 'sub', 'baseline' (explicitly neither) or None (inherits). Top and bottom align a
+    run with the line's edges: neither raises nor lowers it."""
+    if tag not in INLINE:
+        return None  # a cell's vertical-align places its content
     va = css(style).get("vertical-align", "").lower()
     if va:
-        if va in ("super", "top", "text-top"):
+        if va == "super":
             return "super"
-        if va in ("sub", "bottom", "text-bottom"):
+        if va == "sub":
             return "sub"
         m = re.match(r"^(-?[0-9.]+)(pt|px|em|ex|%|cm|mm|in)?$", va)
         if m and float(m.group(1)) != 0:
