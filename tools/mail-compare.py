@@ -18,11 +18,15 @@ LibreOffice's headers, footers and footnotes are set aside (a message has
 none), and so is the grey it puts behind fields; a note says what was set
 aside. Where LibreOffice's HTML says something other than what LibreOffice
 shows (its <ol> numbers against its text export), the numbers shown win and a
-note says so.
+note says so. A difference that comes from LibreOffice's reading, not from
+ours, is named as such ('L' in the summary): highlight that its HTML leaves
+out though its document (flat ODT) has it, and backgrounds from \cb, which it
+ignores.
 
 Prints one line per feature and file ("same", or what differs) and a summary
-table; exits with status 0 when everything is the same, 1 otherwise, 2 on a
-usage or tool error. Needs python3 and LibreOffice (soffice).
+table; exits with status 0 when everything is the same or differs by
+LibreOffice's reading only, 1 otherwise, 2 on a usage or tool error. Needs
+python3 and LibreOffice (soffice); tools/office-compare.py reads the flat ODT.
 """
 import argparse
 import base64
@@ -545,9 +549,8 @@ def match_items(lo, ours, lo_txt_lines, details):
         for i in range(opos, min(len(ours.lines), opos + 200)):
             k = ours.lines[i].text.find(item["lead"]) if item["lead"] else -1
             if k >= 0:
-                literal = ours.lines[i].text[:k]
-                label = ours.lines[i].label if k == 0 or not literal.strip() else None
-                item["ours"] = norm_label(" ".join(x for x in (label or "", literal) if x))
+                # A list item's marker and the text before the item's own text, both as shown
+                item["ours"] = norm_label(" ".join(x for x in (ours.lines[i].label or "", ours.lines[i].text[:k]) if x))
                 used.add(i)
                 opos = i + 1
                 break
@@ -706,7 +709,7 @@ def compare(lo, ours, lo_txt, ours_plain, doc, details):
         for o in ours.lines:
             k = o.text.find(lead)
             if k >= 0:
-                label = " ".join(x for x in ((o.label or "") if not o.text[:k].strip() else "", o.text[:k]) if x)
+                label = " ".join(x for x in (o.label or "", o.text[:k]) if x)
                 if is_bullet(label):
                     bad.append(line.text)
                 break
