@@ -33,28 +33,22 @@ import base64
 import binascii
 import glob
 import html
-import importlib.util
 import os
 import re
+import runpy
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import types
 import urllib.parse
 from html.parser import HTMLParser
 
-def load_office_compare():
-    """tools/office-compare.py, for its reading of flat ODT and its list differences."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "office-compare.py")
-    spec = importlib.util.spec_from_file_location("office_compare", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-office = load_office_compare()
-compare_seq = office.compare_seq
+# tools/office-compare.py, for its reading of flat ODT and its list differences
+office = types.SimpleNamespace(**runpy.run_path(
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), "office-compare.py")))
+compare_seq, norm_space, short = office.compare_seq, office.norm_space, office.short
 
 FEATURES = [
     ("links", "web and mail link targets, in order"),
@@ -87,15 +81,6 @@ COLOUR_NAMES = {
     "lightgray": "#d3d3d3", "lightgrey": "#d3d3d3", "darkgray": "#a9a9a9", "darkgrey": "#a9a9a9",
 }
 FIELD_SHADING = "#c0c0c0"
-
-
-def norm_space(s):
-    return re.sub(r"\s+", " ", s.replace("\u00a0", " ").replace("\u202f", " ")).strip()
-
-
-def short(s, n=28):
-    s = norm_space(s)
-    return s if len(s) <= n else s[: n - 1] + "…"
 
 
 def css(style):
@@ -246,12 +231,6 @@ class Reading(HTMLParser):
         self.skip = 0            # inside <style>, <script>, <head>, <title>
 
     # -- helpers ----------------------------------------------------------------
-
-    def top(self, key, default=None):
-        for e in reversed(self.stack):
-            if e.get(key) is not None:
-                return e[key]
-        return default
 
     def in_aside(self):
         return any(e.get("aside") for e in self.stack)
@@ -519,7 +498,7 @@ def check_data_picture(src):
     return None
 
 
-def match_items(lo, ours, lo_txt_lines, details):
+def match_items(lo, ours, lo_txt_lines):
     """Labels of LibreOffice's list items and the labels ours gives the same lines."""
     txt = [norm_space(l) for l in lo_txt_lines] if lo_txt_lines is not None else None
     for h in lo.hidden:
@@ -681,7 +660,7 @@ def compare(lo, ours, lo_txt, ours_plain, doc, details):
         out["highlight"] += ("LibreOffice: " + "; ".join(theirs),)
 
     # List items
-    items, extra = match_items(lo, ours, lo_txt, details)
+    items, extra = match_items(lo, ours, lo_txt)
     la = [(i["shown"], i["lead"]) for i in items]
     lb = [(i["ours"], i["lead"]) for i in items]
     diff = compare_seq(la, lb, lambda x: "[%s] %s" % (x[0], fmt_text(x[1])), details, "items")
