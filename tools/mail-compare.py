@@ -885,7 +885,7 @@ def main():
                     print("  %-*s    note: %s" % (width, "", n))
         aside = ["%d %s part(s)" % (n, k) for k, n in lo.aside.items() if n]
         if aside:
-            extra = ["%d %s" % (n, k) for k, n in lo.aside_counts.items() if n]
+            extra = ["%d %s" % (n, k if n > 1 else k[:-1]) for k, n in lo.aside_counts.items() if n]
             print("  %-*s  LibreOffice's %s set aside (not in a message)%s" % (
                 width, "note", ", ".join(aside), (": holding " + ", ".join(extra)) if extra else ""))
 
