@@ -647,7 +647,7 @@ private:
         flow.open = true;
         flow.first = false;
         if (line.paragraphStart && !line.paragraph.marker.isEmpty()) {
-            text += QStringLiteral("<SPAN style=\"display: inline-block; min-width: %1;\">").arg(pixels(line.paragraph.hang));
+            text += QStringLiteral("<SPAN style=\"display: inline-block; min-width: %1; text-indent: 0; white-space: pre;\">").arg(pixels(line.paragraph.hang));
             for (const QChar c : line.paragraph.marker)
                 appendEscaped(c, text);
             text += QStringLiteral("&nbsp;</SPAN>");

@@ -423,7 +423,7 @@ void TestHtmlExport::tablesListsAndSpacing()
         "<BR>" + END + "</P><P STYLE=\"text-align: left; margin-left: 48px; text-indent: -24px;\">" + span
             + "Deux<SPAN style=\"white-space: pre;\">\t</SPAN>x",
         "<BR>" + END + "</P><P STYLE=\"text-align: left; margin-left: 80px; text-indent: -40px;\">" + span
-            + "<SPAN style=\"display: inline-block; min-width: 40px;\">3.&nbsp;</SPAN>trois",
+            + "<SPAN style=\"display: inline-block; min-width: 40px; text-indent: 0; white-space: pre;\">3.&nbsp;</SPAN>trois",
         "<BR>suite",
         END + "</P>",
         "<TABLE CELLSPACING=\"0\" STYLE=\"border-collapse: collapse;\">",

@@ -302,7 +302,9 @@ class Reading(HTMLParser):
             e["aside"] = "header/footer"
         elif tag == "div" and re.match(r"sd(foot|end)note\d", a.get("id", "")):
             e["aside"] = "footnotes"
-        elif tag == "a" and re.match(r"sd(foot|end)note(anc|sym)", a.get("class", "")):
+        elif tag == "a" and re.match(r"sd(foot|end)notesym", a.get("class", "")):
+            # A note's own number, in the note; the mark in the text stays:
+            # a message shows it raised, as the editor does.
             e["aside"] = "footnotes"
         if e.get("aside") and not self.in_aside():
             self.aside[e["aside"]] += 1
