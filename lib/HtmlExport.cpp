@@ -96,7 +96,8 @@ void addStyle(QString &style, const char *name, qreal px)
 Paragraph paragraphOf(const QTextBlock &block)
 {
     Paragraph p;
-    const QTextBlockFormat bf = block.blockFormat();
+    // A paragraph held in several blocks has its space after on its last.
+    const QTextBlockFormat bf = Rtf::ParagraphFormat(block);
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignRight)
         p.align = QStringLiteral("right");
