@@ -11,7 +11,7 @@
 // editor beside their headless load; templates with pictures
 // (bench_pictures.cpp); last the start-up figures (bench_startup.cpp).
 // Arguments name the parts to run: formatted, perf [FILE], shapes, tables,
-// heavy, letter, pictures, open, copy, startup ("--startup" as well); none runs them all.
+// heavy, letter, pictures, open, copy, hover, startup ("--startup" as well); none runs them all.
 #include "bench_pictures.h"
 #include "bench_support.h"
 #include "bench_copy.h"
@@ -893,6 +893,27 @@ int main(int argc, char *argv[])
             copyBeside(QStringLiteral("1 MB LibreOffice letter"), dir.filePath(QStringLiteral("lettre.rtf")));
         if (QFileInfo(perfFile).isFile())
             copyBeside(QFileInfo(perfFile).fileName(), QFileInfo(perfFile).canonicalFilePath());
+        std::printf("\n");
+    }
+    if (wanted("hover")) {
+        std::printf("Resting the pointer on a number: the preview of its file (goal: a few ms whatever its size)\n");
+        QTemporaryDir dir;
+        const auto previewMs = [&](const char *name, const QByteArray &rtf) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size())
+                return;
+            f.close();
+            QString text;
+            const double ms = timed([&] { text = TRichEdit::PreviewFile(f.fileName()); });
+            std::printf("  %-34s %5.2f MB: %6.2f ms, %d characters shown\n", name, rtf.size() / 1e6, ms, int(text.size()));
+        };
+        previewMs("5 MB letter", libreOfficeLetter(5 * 1024 * 1024));
+        previewMs("5 MB signature logo after the text", LogoTemplate(2500000));
+        // The worst: a letter head whose logo stands before the text.
+        QByteArray logoFirst = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\pict\\pngblip ";
+        logoFirst += QByteArray(7 * 1024 * 1024, 'a');
+        logoFirst += "}\\par Madame, Monsieur,\\par}";
+        previewMs("7 MB logo before the text", logoFirst);
         std::printf("\n");
     }
     if (wanted("startup"))

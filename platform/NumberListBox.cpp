@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
+#include <QScrollBar>
 #include <QToolTip>
 
 namespace {
@@ -107,6 +108,45 @@ int TJvListBox::RowHeight() const
 void TJvListBox::SetRowSource(QAbstractItemView *source)
 {
     m_rowSource = source;
+    if (!source)
+        return;
+    // Rows of one height, scrolled by the same steps: equal positions of the
+    // two scroll bars put row k beside row k.
+    setVerticalScrollMode(source->verticalScrollMode());
+    QScrollBar *mine = verticalScrollBar();
+    QScrollBar *theirs = source->verticalScrollBar();
+    connect(theirs, &QScrollBar::valueChanged, mine, &QScrollBar::setValue);
+    connect(mine, &QScrollBar::valueChanged, theirs, &QScrollBar::setValue);
+    connect(theirs, &QScrollBar::rangeChanged, this, [this] {
+        matchSourceViewport();
+        verticalScrollBar()->setValue(m_rowSource ? m_rowSource->verticalScrollBar()->value() : 0);
+    });
+    source->viewport()->installEventFilter(this);
+    matchSourceViewport();
+}
+
+void TJvListBox::matchSourceViewport()
+{
+    if (!m_rowSource)
+        return;
+    // The source may lose height to a horizontal scroll bar; this view
+    // gives up as much at its bottom.
+    const int margin = qMax(0, viewport()->height() + viewportMargins().bottom() - m_rowSource->viewport()->height());
+    if (margin != viewportMargins().bottom())
+        setViewportMargins(0, 0, 0, margin);
+}
+
+bool TJvListBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_rowSource && watched == m_rowSource->viewport() && event->type() == QEvent::Resize)
+        matchSourceViewport();
+    return QListView::eventFilter(watched, event);
+}
+
+void TJvListBox::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    matchSourceViewport();
 }
 
 int TJvListBox::ItemIndex() const
@@ -197,7 +237,10 @@ bool TJvListBox::viewportEvent(QEvent *event)
     if (event->type() != QEvent::ToolTip)
         return QListView::viewportEvent(event);
     auto *help = static_cast<QHelpEvent *>(event);
-    QString text = toolTip();
+    const QModelIndex row = indexAt(help->pos());
+    QString text = row.isValid() && RowToolTip ? RowToolTip(row.row()) : QString();
+    if (text.isEmpty())
+        text = toolTip();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.trimmed().isEmpty())
         QToolTip::hideText();

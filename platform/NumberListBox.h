@@ -1,10 +1,14 @@
 #pragma once
 // The narrow column of numbers beside the file list: row n shows "n" and
-// stands for item n of the file list. White numbers centred on a blue
+// stands for item n of the file list, beside it at every scroll position
+// (scrolling either list scrolls both). White numbers centred on a blue
 // background, rows of one fixed height, its own scroll bar. Its tooltip is
-// shown as plain text.
+// shown as plain text: the text RowToolTip gives for the row under the
+// pointer, or the list's own away from the rows.
 #include <QListView>
 #include <QPointer>
+
+#include <functional>
 
 class NumberListModel;
 
@@ -29,6 +33,8 @@ public:
     int RowHeight() const;
     // The list whose rows this one's stand beside, row for row.
     void SetRowSource(QAbstractItemView *source);
+    // The tooltip of a row; none set or "": the list's own.
+    std::function<QString(int row)> RowToolTip;
 
     // The selected row, -1 when there is none.
     int ItemIndex() const;
@@ -50,10 +56,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     template <typename F>
     void userInput(F &&handle);
+    // Gives the view the height of the source's, so that both scroll alike.
+    void matchSourceViewport();
 
     NumberListModel *m_model = nullptr;
     QPointer<QAbstractItemView> m_rowSource;

@@ -4,6 +4,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileWrite.h"
 #include "platform/rtf/Codec.h"
+#include "platform/rtf/Preview.h"
 #include "platform/rtf/Pictures.h"
 #include "platform/rtf/Lists.h"
 #include "platform/rtf/LongParagraphs.h"
@@ -217,10 +218,12 @@ void TRichEdit::Clear()
     setCurrentCharFormat(fmt);
 }
 
-void TRichEdit::LoadFromFile(const QString &path)
+namespace {
+
+// Opens a message file by its bytes on disk, so that a name that is not
+// UTF-8 opens too; raises EFileError when it cannot be opened.
+void openMessageFile(const QString &path, QFile &file)
 {
-    // Opened by its bytes on disk, so that a name that is not UTF-8 opens too.
-    QFile file;
     const int fd = ::open(NativeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
@@ -228,7 +231,76 @@ void TRichEdit::LoadFromFile(const QString &path)
             ::close(fd);
         throw EFileError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(path, reason));
     }
+}
+
+} // namespace
+
+void TRichEdit::LoadFromFile(const QString &path)
+{
+    QFile file;
+    openMessageFile(path, file);
     LoadFromStream(file.readAll());
+}
+
+QString TRichEdit::PreviewFile(const QString &path, int maxChars, int maxLines)
+{
+    // The text of a template comes early, unless pictures stand first: the
+    // first 256 KB, and only when they do not hold enough text, the rest (at
+    // most 32 MB).
+    QFile file;
+    try {
+        openMessageFile(path, file);
+    } catch (const std::exception &) {
+        return QString();
+    }
+    QByteArray data = file.read(256 * 1024);
+    if (Rtf::LooksLikeRtf(data)) {
+        bool full = false;
+        const QString text = Rtf::PreviewText(data, maxChars, maxLines, &full);
+        if (full || file.atEnd())
+            return text;
+        // Read, not mapped: a file cut short by another program while it is
+        // read must not bring the program down.
+        data += file.read(32 * 1024 * 1024 - data.size());
+    }
+    if (Rtf::LooksLikeRtf(data))
+        return Rtf::PreviewText(data, maxChars, maxLines);
+    // Enough bytes for maxChars characters, cut before a character whose
+    // bytes would be cut.
+    QByteArray head = data.left(maxChars * 4 + 4);
+    if (head.size() < data.size()) {
+        qsizetype end = head.size();
+        while (end > 0 && (uchar(head.at(end - 1)) & 0xC0) == 0x80)
+            --end;
+        if (end > 0 && uchar(head.at(end - 1)) >= 0xC0)
+            --end;
+        head.truncate(end);
+    }
+    QString text;
+    if (!decodePlainText(head, &text))
+        return QString();
+    return PreviewOfText(text, maxChars, maxLines);
+}
+
+QString TRichEdit::PreviewOfText(const QString &text, int maxChars, int maxLines)
+{
+    // Cut at the end of the last line shown.
+    qsizetype cut = text.size();
+    for (qsizetype line = 0, from = 0; line < maxLines; ++line) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        if (end < 0) {
+            cut = text.size();
+            break;
+        }
+        cut = end;
+        from = end + 1;
+    }
+    QString out = text.left(cut);
+    if (out.size() > maxChars)
+        out.truncate(maxChars);
+    if (out.size() < text.size())
+        out += QStringLiteral("…");
+    return out;
 }
 
 void TRichEdit::LoadFromStream(const QByteArray &data)

@@ -40,6 +40,14 @@ public:
     // Afterwards the length limit is lifted.
     void LoadFromFile(const QString &path);
     void LoadFromStream(const QByteArray &data);
+    // The beginning of a message file's text, read without building a
+    // document and in a time that does not grow with the file (a tooltip's
+    // preview): at most maxLines lines or maxChars characters, "…" after
+    // them when the text goes on; "" when the file cannot be read.
+    static QString PreviewFile(const QString &path, int maxChars = 1000, int maxLines = 20);
+    // The same of a text: its first lines and characters, "…" when it goes on.
+    // Lines end at LF (a CR LF stays as it is).
+    static QString PreviewOfText(const QString &text, int maxChars = 1000, int maxLines = 20);
     // Write the whole document as RTF. SaveToFile replaces the file
     // atomically and raises EFileError ("Impossible de créer le fichier ...").
     void SaveToFile(const QString &path) const;

@@ -19,6 +19,11 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTextList>
+#include <QTemporaryDir>
+#include <QTextDocumentFragment>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <QScrollBar>
 
 #include <climits>
 
@@ -74,6 +79,9 @@ private Q_SLOTS:
     void keysMenuAndHelp();
     void numbersStandBesideTheirFiles_data();
     void numbersStandBesideTheirFiles();
+    void preview_data();
+    void preview();
+    void hoverShowsThatNumbersFile();
 };
 
 // The message goes in front of the snippet, each paragraph keeping its own
@@ -396,7 +404,9 @@ void TestSnippets::numbersStandBesideTheirFiles_data()
     QTest::newRow("the window's style") << true;
 }
 
-// Number k stands beside file k, down to the last row shown.
+// Number k stands beside file k, down to the last row shown, at every
+// scroll position, whichever list is scrolled; a name wider than the list
+// gives the file list a horizontal scroll bar and changes nothing.
 void TestSnippets::numbersStandBesideTheirFiles()
 {
     QFETCH(bool, windowStyle);
@@ -412,23 +422,116 @@ void TestSnippets::numbersStandBesideTheirFiles()
     FormFixture f;
     for (int i = 0; i < 40; ++i)
         f.message(QStringLiteral("message %1.rtf").arg(i, 2, 10, QLatin1Char('0')), richRtf("x"));
+    f.message(QStringLiteral("zz un nom de fichier bien plus large que la liste des fichiers.rtf"), richRtf("x"));
     TForm1 *w = f.start();
-    QCOMPARE(w->JvListBox1->count(), 40);
+    QCOMPARE(w->JvListBox1->count(), 41);
     TJvFileListBox *files = w->JvFileListBox1;
     TJvListBox *numbers = w->JvListBox1;
-    int compared = 0;
-    for (int k = 0; k < 40; ++k) {
-        const QRect file = files->RowRect(k);
-        if (file.bottom() > files->viewport()->height())
-            break;
-        const QRect number = numbers->RowRect(k);
-        const int fileY = files->viewport()->mapTo(w, file.center()).y();
-        const int numberY = numbers->viewport()->mapTo(w, number.center()).y();
-        QVERIFY2(qAbs(fileY - numberY) <= 2, qPrintable(QStringLiteral("row %1: %2 beside %3").arg(k).arg(numberY).arg(fileY)));
-        QCOMPARE(number.height(), file.height());
-        ++compared;
+
+    const auto checkRows = [&](const QString &where) {
+        QCoreApplication::processEvents();
+        int compared = 0;
+        for (int k = 0; k < 41; ++k) {
+            const QRect file = files->RowRect(k);
+            if (file.bottom() < 0 || file.top() > files->viewport()->height())
+                continue;
+            const QRect number = numbers->RowRect(k);
+            const int fileY = files->viewport()->mapTo(w, file.center()).y();
+            const int numberY = numbers->viewport()->mapTo(w, number.center()).y();
+            QVERIFY2(qAbs(fileY - numberY) <= 2,
+                     qPrintable(QStringLiteral("%1, row %2: %3 beside %4").arg(where).arg(k).arg(numberY).arg(fileY)));
+            QCOMPARE(number.height(), file.height());
+            ++compared;
+        }
+        QVERIFY2(compared >= 10, qPrintable(where));
+    };
+    checkRows(QStringLiteral("at start"));
+    for (QAbstractItemView *scrolled : {static_cast<QAbstractItemView *>(files), static_cast<QAbstractItemView *>(numbers)}) {
+        QScrollBar *bar = scrolled->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        for (const int value : {bar->maximum() / 2, bar->maximum(), 1, 0}) {
+            bar->setValue(value);
+            checkRows(QStringLiteral("%1 at %2").arg(scrolled->objectName()).arg(value));
+        }
     }
-    QVERIFY(compared >= 10);
+    // The wheel over the numbers, and the keyboard in the file list.
+    QWheelEvent wheel(QPointF(5, 5), numbers->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -360),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(numbers->viewport(), &wheel);
+    checkRows(QStringLiteral("after the wheel"));
+    files->setFocus();
+    QTest::keyClick(files, Qt::Key_End);
+    checkRows(QStringLiteral("after End"));
+}
+
+void TestSnippets::preview_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("text");
+    const QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Tahoma;}}{\\colortbl;\\red0\\green0\\blue0;}"
+                            "{\\stylesheet{\\s0 Normal;}}{\\info{\\title Titre}}";
+    QTest::newRow("paragraphs, accents, Unicode")
+        << head + "Ch\\'e8re cliente,\\par\\par Merci \\u8364?20\\~\\endash{} vu\\line fin\\par}"
+        << QStringLiteral("Chère cliente,\n\nMerci €20\u00A0– vu\nfin");
+    QTest::newRow("hidden text, fields, pictures, list marks and notes left out")
+        << head + "{\\pntext 1.\\tab}A{\\v cach\\'e9}{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt lien}}"
+                  "{\\*\\shppict{\\pict\\pngblip 89504e47}}{\\footnote note}{\\*\\bkmkstart b}B\\v0 C\\par}"
+        << QStringLiteral("AlienBC");
+    QTest::newRow("cells parted by tabs")
+        << head + "\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row fin\\par}" << QStringLiteral("a\tb\t\nfin");
+    QString many;
+    QByteArray manyRtf = head;
+    for (int i = 0; i < 30; ++i) {
+        manyRtf += "ligne " + QByteArray::number(i) + "\\par ";
+        if (i < 20)
+            many += QStringLiteral("ligne %1\n").arg(i);
+    }
+    many.chop(1);
+    QTest::newRow("twenty lines at most") << manyRtf + "}" << many + QStringLiteral("…");
+    QTest::newRow("a thousand characters at most")
+        << head + QByteArray(5000, 'x') + "}" << QString(1000, QLatin1Char('x')) + QStringLiteral("…");
+    // The text after a picture of megabytes is found.
+    QTest::newRow("text after a large picture")
+        << head + "{\\pict\\pngblip " + QByteArray(6 * 1024 * 1024, 'a') + "}Apr\\'e8s\\par}" << QStringLiteral("Après");
+    QTest::newRow("plain text file") << QByteArray("Bonjour\r\nMadame") << QStringLiteral("Bonjour\r\nMadame");
+    QTest::newRow("not a message") << QByteArray("\x89PNG\0\0\0", 7) << QString();
+}
+
+// The beginning of a file's text, as a number's tooltip shows it.
+void TestSnippets::preview()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("m.rtf")));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(data) == data.size());
+    f.close();
+    QCOMPARE(TRichEdit::PreviewFile(f.fileName()), text);
+}
+
+// Resting the pointer on a number shows the beginning of that number's
+// file, whatever was clicked before, however large the file.
+void TestSnippets::hoverShowsThatNumbersFile()
+{
+    FormFixture f;
+    f.message(QStringLiteral("a.rtf"), richRtf("Alpha"));
+    QByteArray large = "Grand";
+    for (int i = 0; i < 200000; ++i)
+        large += "\\par ligne " + QByteArray::number(i);
+    f.message(QStringLiteral("b.rtf"), richRtf(large));
+    TForm1 *w = f.start();
+    TJvListBox *numbers = w->JvListBox1;
+    QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {}, rowCentre(w, 0));
+    const auto hover = [&](const QPoint &at) {
+        QHelpEvent help(QEvent::ToolTip, at, numbers->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(numbers->viewport(), &help);
+        return QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText() : QString();
+    };
+    const QString onB = hover(rowCentre(w, 1));
+    QVERIFY2(onB.startsWith(QStringLiteral("Grand\nligne 0\nligne 1\n")), qPrintable(onB.left(200)));
+    QVERIFY2(onB.endsWith(QStringLiteral("ligne 18…")), qPrintable(onB.right(100)));
+    QVERIFY2(hover(rowCentre(w, 0)).startsWith(QStringLiteral("Alpha")), qPrintable(QToolTip::text()));
+    QToolTip::hideText();
 }
 
 int main(int argc, char **argv)

@@ -4,6 +4,7 @@
 // give the same bytes. Pictures hold no more bytes than the input, and
 // drawing them (small) decodes what they hold safely.
 #include "platform/rtf/Codec.h"
+#include "platform/rtf/Preview.h"
 #include "platform/rtf/Pictures.h"
 
 #include <QGuiApplication>
@@ -34,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Rtf::Read(rtf, cursor, QTextCharFormat(), whole);
     if (doc.characterCount() > rtf.size() + 1)
         std::abort(); // text out of nothing
+    // The tooltip's quick reading of the same data: bounded, whatever it holds.
+    if (Rtf::PreviewText(rtf, 100, 5).size() > 101)
+        std::abort();
     qint64 pictureBytes = 0;
     QSet<int> seen;
     int drawn = 0;

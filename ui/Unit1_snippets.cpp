@@ -19,8 +19,13 @@ void TForm1::connectSnippets()
     connect(AjouteNumero, &QAction::triggered, this, [this] { RunGuarded([this] { AjouteNumeroExecute(); }); });
     connect(JvListBox1, &TJvListBox::OnClick, this, [this] { RunGuarded([this] { JvListBox1Click(); }); });
     connect(JvListBox1, &TJvListBox::OnDblClick, this, [this] { RunGuarded([this] { InsertNumeroExecute(); }); });
-    // Number k stands beside file k.
+    // Number k stands beside file k, and shows the beginning of its text.
     JvListBox1->SetRowSource(JvFileListBox1);
+    JvListBox1->RowToolTip = [this](int row) {
+        if (row < 0 || row >= JvFileListBox1->Count())
+            return QString();
+        return TRichEdit::PreviewFile(SnippetPath(row));
+    };
 }
 
 // The path of the message file that number n designates; raises EListError
@@ -51,7 +56,7 @@ void TForm1::JvListBox1Click()
         const QString path = SnippetPath(n);
         if (QFileInfo(path).isFile()) {
             RTF_TEMP->LoadFromFile(path);
-            JvListBox1->setToolTip(RTF_TEMP->Text());
+            JvListBox1->setToolTip(TRichEdit::PreviewOfText(RTF_TEMP->Text()));
         }
     } catch (...) {
         // A preview that fails says nothing.

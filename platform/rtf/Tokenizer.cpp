@@ -1,5 +1,6 @@
 #include "platform/rtf/Tokenizer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -55,6 +56,37 @@ Token Tokenizer::next()
         return readControl();
     default:
         return readText();
+    }
+}
+
+void Tokenizer::skipGroup()
+{
+    // The next of each special character, found once and kept until passed.
+    const char *next[3] = {nullptr, nullptr, nullptr};
+    static const char kSpecial[3] = {'{', '}', '\\'};
+    int depth = 1;
+    while (m_pos < m_end) {
+        const char *nearest = m_end;
+        for (int i = 0; i < 3; ++i) {
+            if (!next[i] || next[i] < m_pos) {
+                const void *found = std::memchr(m_pos, kSpecial[i], size_t(m_end - m_pos));
+                next[i] = found ? static_cast<const char *>(found) : m_end;
+            }
+            nearest = std::min(nearest, next[i]);
+        }
+        m_pos = nearest;
+        if (m_pos >= m_end)
+            return;
+        if (*m_pos == '{') {
+            ++m_pos;
+            ++depth;
+        } else if (*m_pos == '}') {
+            ++m_pos;
+            if (--depth == 0)
+                return;
+        } else {
+            readControl(); // an escaped brace, or \bin and its payload
+        }
     }
 }
 

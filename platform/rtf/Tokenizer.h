@@ -27,6 +27,10 @@ class Tokenizer {
 public:
     explicit Tokenizer(const QByteArray &data);
     Token next();
+    // Skips the rest of the group open at this point, its closing brace
+    // included, without cutting it into tokens: a picture's megabytes of hex
+    // pass at the speed of a memory scan.
+    void skipGroup();
 
 private:
     Token readControl();
