@@ -104,6 +104,8 @@ private slots:
     void mailOfRealTemplates_data();
     void mailOfRealTemplates();
     void tablesListsAndSpacing();
+    void plainFormatsGiveTheDocumentAsBefore_data();
+    void plainFormatsGiveTheDocumentAsBefore();
 };
 
 void TestHtmlExport::document_data()
@@ -540,6 +542,33 @@ void TestHtmlExport::mailOfRealTemplates()
         QVERIFY2(!plain.contains(word), qPrintable(word));
     }
     QVERIFY(!plain.contains(QChar::ObjectReplacementCharacter));
+}
+
+// The shipped templates hold only what the plain formats say (colours,
+// sizes, faces, bold, italic, underline, strike-out, bullets, alignment):
+// each gives the very document it gave before the e-mail learnt more, kept
+// in tests/data/mail as written then.
+void TestHtmlExport::plainFormatsGiveTheDocumentAsBefore_data()
+{
+    QTest::addColumn<QString>("file");
+    const QDir dir(QStringLiteral(CAUSELIN_TEST_DATA "/../../examples"));
+    const QStringList files = dir.entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
+    QVERIFY(files.size() >= 6);
+    for (const QString &f : files)
+        QTest::newRow(qPrintable(f)) << dir.filePath(f);
+}
+
+void TestHtmlExport::plainFormatsGiveTheDocumentAsBefore()
+{
+    QFETCH(QString, file);
+    QFile before(QStringLiteral(CAUSELIN_TEST_DATA "/mail/") + QFileInfo(file).completeBaseName()
+                 + QStringLiteral(".html"));
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    TRichEdit editor;
+    SetUpMessageEditor(&editor);
+    editor.LoadFromFile(file);
+    QCOMPARE(RichTextToHtmlLines(*editor.document(), editor.DefaultCharFormat()).join(QStringLiteral("\r\n")).toUtf8(),
+             before.readAll());
 }
 
 QTEST_MAIN(TestHtmlExport)
