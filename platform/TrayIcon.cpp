@@ -1,6 +1,10 @@
 #include "platform/TrayIcon.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QSystemTrayIcon>
+#include <QVariantMap>
 
 namespace {
 
@@ -19,7 +23,25 @@ QSystemTrayIcon::MessageIcon messageIcon(TBalloonFlags kind)
     return QSystemTrayIcon::NoIcon;
 }
 
+// A notification through the freedesktop service; false when the session
+// has no bus or no such service. The call is not waited for.
+bool sendDesktopNotification(const QString &title, const QString &text)
+{
+    static const QString kService = QStringLiteral("org.freedesktop.Notifications");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kService).value())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/Notifications"),
+                                                       kService, QStringLiteral("Notify"));
+    call << QStringLiteral("Causelin") << uint(0) << QStringLiteral("causelin") << title << text << QStringList()
+         << QVariantMap() << int(-1);
+    return bus.send(call);
+}
+
 } // namespace
+
+std::function<bool()> TTrayIcon::TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+std::function<bool(const QString &, const QString &)> TTrayIcon::SendDesktopNotification = sendDesktopNotification;
 
 TTrayIcon::TTrayIcon(QObject *parent)
     : QObject(parent)
@@ -32,7 +54,7 @@ TTrayIcon::~TTrayIcon() = default;
 // notification area; nullptr elsewhere.
 QSystemTrayIcon *TTrayIcon::systemIcon()
 {
-    if (!m_system && QSystemTrayIcon::isSystemTrayAvailable())
+    if (!m_system && TrayAvailable())
         m_system = new QSystemTrayIcon(m_icon, this);
     return m_system;
 }
@@ -55,7 +77,13 @@ void TTrayIcon::ShowBalloonHint()
 {
     if (!m_visible || BalloonHint.isEmpty())
         return;
-    balloons.append({BalloonTitle, BalloonHint, BalloonFlags});
-    if (QSystemTrayIcon *tray = systemIcon())
+    if (QSystemTrayIcon *tray = systemIcon()) {
+        balloons.append({BalloonTitle, BalloonHint, BalloonFlags, TNoticeChannel::Tray});
         tray->showMessage(BalloonTitle, BalloonHint, messageIcon(BalloonFlags));
+    } else if (SendDesktopNotification(BalloonTitle, BalloonHint)) {
+        balloons.append({BalloonTitle, BalloonHint, BalloonFlags, TNoticeChannel::DesktopNotification});
+    } else {
+        balloons.append({BalloonTitle, BalloonHint, BalloonFlags, TNoticeChannel::StatusBar});
+        Q_EMIT StatusNotice(BalloonTitle + QStringLiteral(" : ") + BalloonHint);
+    }
 }

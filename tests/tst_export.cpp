@@ -14,6 +14,8 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QStatusBar>
 
 namespace {
 
@@ -44,6 +46,15 @@ private Q_SLOTS:
 
 void TestExport::copyOfAnOpenMessage()
 {
+    // A desktop with neither notification area nor notification service.
+    const auto trayBefore = TTrayIcon::TrayAvailable;
+    const auto sendBefore = TTrayIcon::SendDesktopNotification;
+    const auto restore = qScopeGuard([&] {
+        TTrayIcon::TrayAvailable = trayBefore;
+        TTrayIcon::SendDesktopNotification = sendBefore;
+    });
+    TTrayIcon::TrayAvailable = [] { return false; };
+    TTrayIcon::SendDesktopNotification = [](const QString &, const QString &) { return false; };
     FormFixture f;
     f.message(QStringLiteral("Devis.rtf"), kFormatted);
     TForm1 *w = f.start();
@@ -86,6 +97,10 @@ void TestExport::copyOfAnOpenMessage()
     QCOMPARE(w->TrayIcon1->balloons[0].title, QStringLiteral("Le message est dans le presse papier"));
     QCOMPARE(w->TrayIcon1->balloons[0].text, QStringLiteral("Devis"));
     QCOMPARE(w->TrayIcon1->balloons[0].kind, TBalloonFlags::bfInfo);
+    // The status bar says it, shown for the while though the user hides it.
+    QCOMPARE(w->TrayIcon1->balloons[0].channel, TNoticeChannel::StatusBar);
+    QVERIFY(w->StatusBar1->isVisible());
+    QCOMPARE(w->StatusBar1->currentMessage(), QStringLiteral("Le message est dans le presse papier : Devis"));
     QVERIFY(w->JvLED1->Status());
     QVERIFY(f.dialogs.messages.isEmpty());
 

@@ -14,7 +14,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(TNoticeChannel)
 
 namespace {
 
@@ -101,6 +105,8 @@ private slots:
     void copyFailureIsReported();
     void balloon_data();
     void balloon();
+    void noticeWithoutNotificationArea_data();
+    void noticeWithoutNotificationArea();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -387,6 +393,51 @@ void TestWebView::balloon()
         QCOMPARE(tray.balloons.at(0).text, QStringLiteral("Devis"));
         QCOMPARE(tray.balloons.at(0).kind, TBalloonFlags::bfInfo);
     }
+}
+
+void TestWebView::noticeWithoutNotificationArea_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<bool>("notifications");
+    QTest::addColumn<TNoticeChannel>("channel");
+    QTest::newRow("notification area") << true << true << TNoticeChannel::Tray;
+    QTest::newRow("desktop notifications, no area (GNOME)") << false << true << TNoticeChannel::DesktopNotification;
+    QTest::newRow("neither: the status bar") << false << false << TNoticeChannel::StatusBar;
+}
+
+// The copy's notice reaches the user on any desktop.
+void TestWebView::noticeWithoutNotificationArea()
+{
+    QFETCH(bool, tray);
+    QFETCH(bool, notifications);
+    QFETCH(TNoticeChannel, channel);
+    const auto trayBefore = TTrayIcon::TrayAvailable;
+    const auto sendBefore = TTrayIcon::SendDesktopNotification;
+    const auto restore = qScopeGuard([&] {
+        TTrayIcon::TrayAvailable = trayBefore;
+        TTrayIcon::SendDesktopNotification = sendBefore;
+    });
+    QStringList sent;
+    TTrayIcon::TrayAvailable = [&] { return tray; };
+    TTrayIcon::SendDesktopNotification = [&](const QString &title, const QString &text) {
+        if (notifications)
+            sent << title + QLatin1Char('|') + text;
+        return notifications;
+    };
+    TTrayIcon icon;
+    QSignalSpy status(&icon, &TTrayIcon::StatusNotice);
+    icon.BalloonTitle = QStringLiteral("Le message est dans le presse papier");
+    icon.BalloonHint = QStringLiteral("Devis");
+    icon.SetVisible(true);
+    icon.ShowBalloonHint();
+    QCOMPARE(icon.balloons.size(), 1);
+    QCOMPARE(icon.balloons.at(0).channel, channel);
+    QCOMPARE(sent, channel == TNoticeChannel::DesktopNotification
+                       ? QStringList{QStringLiteral("Le message est dans le presse papier|Devis")}
+                       : QStringList());
+    QCOMPARE(status.count(), channel == TNoticeChannel::StatusBar ? 1 : 0);
+    if (status.count())
+        QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("Le message est dans le presse papier : Devis"));
 }
 
 QTEST_MAIN(TestWebView)

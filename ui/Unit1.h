@@ -209,6 +209,9 @@ public:
 
     // --- Export -------------------------------------------------------------
     void BTN_COPYExecute();
+    // A notice shown in the status bar, for a while; a hidden bar shows for
+    // as long.
+    void ShowStatusNotice(const QString &text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

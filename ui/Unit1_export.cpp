@@ -13,6 +13,8 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTimer>
 
 void TForm1::BTN_COPYExecute()
 {
@@ -33,4 +35,14 @@ void TForm1::BTN_COPYExecute()
     TrayIcon1->BalloonHint = name;
     TrayIcon1->ShowBalloonHint();
     JvLED1->SetStatus(true);
+}
+
+void TForm1::ShowStatusNotice(const QString &text)
+{
+    constexpr int kShownMs = 8000;
+    StatusBar1->showMessage(text, kShownMs);
+    if (StatusBar1->isVisible())
+        return;
+    StatusBar1->show();
+    QTimer::singleShot(kShownMs, StatusBar1, [this] { StatusBar1->setVisible(chk_BARRE->isChecked()); });
 }

@@ -106,6 +106,7 @@ void TForm1::buildRegions()
     TrayIcon1->BalloonTitle = QStringLiteral("Le message est dans le presse papier");
     TrayIcon1->BalloonHint = QStringLiteral("CTRL+ V pour le recopier dans le messageur");
     TrayIcon1->BalloonFlags = TBalloonFlags::bfInfo;
+    connect(TrayIcon1, &TTrayIcon::StatusNotice, this, [this](const QString &text) { ShowStatusNotice(text); });
 }
 
 void TForm1::buildFilePanel()
