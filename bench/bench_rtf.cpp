@@ -9,10 +9,12 @@
 // many line breaks) into an editor not shown and a shown one; a LibreOffice
 // letter of \uN\'hh accents beside unrtf; opens large letters into a shown
 // editor beside their headless load; templates with pictures
-// (bench_pictures.cpp); last the start-up figures (bench_startup.cpp).
+// (bench_pictures.cpp); the side files (bench_sidefiles.cpp); last the
+// start-up figures (bench_startup.cpp).
 // Arguments name the parts to run: formatted, perf [FILE], shapes, tables,
-// heavy, letter, pictures, open, copy, startup ("--startup" as well); none runs them all.
+// heavy, letter, pictures, open, copy, sidefiles, startup ("--startup" as well); none runs them all.
 #include "bench_pictures.h"
+#include "bench_sidefiles.h"
 #include "bench_support.h"
 #include "bench_copy.h"
 #include "bench_startup.h"
@@ -893,6 +895,10 @@ int main(int argc, char *argv[])
             copyBeside(QStringLiteral("1 MB LibreOffice letter"), dir.filePath(QStringLiteral("lettre.rtf")));
         if (QFileInfo(perfFile).isFile())
             copyBeside(QFileInfo(perfFile).fileName(), QFileInfo(perfFile).canonicalFilePath());
+        std::printf("\n");
+    }
+    if (wanted("sidefiles")) {
+        RunSideFilesBench();
         std::printf("\n");
     }
     if (wanted("startup"))
