@@ -41,7 +41,7 @@ bool TSideFile::NeedsSave(const QStringList &items) const
 {
     if (limited(items) != m_base)
         return true;
-    return m_createIfMissing && !m_target.isEmpty() && NothingAt(m_target);
+    return m_createIfMissing && NothingAt(m_target);
 }
 
 TSideFile::Saved TSideFile::Save(const QStringList &list)

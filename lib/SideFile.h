@@ -15,7 +15,6 @@
 
 class TSideFile {
 public:
-    TSideFile() = default;
     // `startItems`: what the list holds before its file is read.
     TSideFile(const QString &path, const QStringList &startItems, int maxItems = -1);
 
