@@ -9,10 +9,12 @@
 // many line breaks) into an editor not shown and a shown one; a LibreOffice
 // letter of \uN\'hh accents beside unrtf; opens large letters into a shown
 // editor beside their headless load; templates with pictures
-// (bench_pictures.cpp); last the start-up figures (bench_startup.cpp).
+// (bench_pictures.cpp); the side files (bench_sidefiles.cpp); last the
+// start-up figures (bench_startup.cpp).
 // Arguments name the parts to run: formatted, perf [FILE], shapes, tables,
-// heavy, letter, pictures, open, copy, hover, startup ("--startup" as well); none runs them all.
+// heavy, letter, pictures, open, copy, hover, sidefiles, startup ("--startup" as well); none runs them all.
 #include "bench_pictures.h"
+#include "bench_sidefiles.h"
 #include "bench_support.h"
 #include "bench_copy.h"
 #include "bench_startup.h"
@@ -914,6 +916,10 @@ int main(int argc, char *argv[])
         logoFirst += QByteArray(7 * 1024 * 1024, 'a');
         logoFirst += "}\\par Madame, Monsieur,\\par}";
         previewMs("7 MB logo before the text", logoFirst);
+        std::printf("\n");
+    }
+    if (wanted("sidefiles")) {
+        RunSideFilesBench();
         std::printf("\n");
     }
     if (wanted("startup"))

@@ -3,9 +3,11 @@
 #include "platform/Errors.h"
 #include "platform/FileWrite.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -147,19 +149,25 @@ QByteArray EncodeText(const QString &text, TextEncoding encoding)
     return bytes;
 }
 
+FileReadResult ReadTextLines(const QString &path, TextLines &text, QString *reason)
+{
+    QByteArray bytes;
+    const FileReadResult result = ReadWholeFile(path, kMaxTextFileBytes, bytes, reason);
+    if (result == FileReadResult::Read)
+        text.lines = SplitTextLines(DecodeText(bytes, &text.encoding));
+    return result;
+}
+
 TextLines LoadTextLines(const QString &path)
 {
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw EFileError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
-                             .arg(path, file.errorString()));
-    }
-    TextLines result;
-    result.lines = SplitTextLines(DecodeText(bytes, &result.encoding));
-    return result;
+    TextLines text;
+    QString reason;
+    const FileReadResult result = ReadTextLines(path, text, &reason);
+    if (result == FileReadResult::Read)
+        return text;
+    if (result == FileReadResult::Missing)
+        reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+    throw EFileError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(path, reason));
 }
 
 TextEncoding SaveTextLines(const QString &path, const QStringList &lines, TextEncoding encoding)

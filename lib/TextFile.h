@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/FileRead.h"
+
 enum class TextEncoding {
     Utf8,        // no byte-order mark
     Utf8Bom,
@@ -18,11 +20,18 @@ struct TextLines {
     TextEncoding encoding = TextEncoding::Utf8;
 };
 
+// The largest side file the program reads.
+constexpr qint64 kMaxTextFileBytes = 16 * 1024 * 1024;
+
 // Reads a whole file. A byte-order mark decides the encoding; without one,
 // valid UTF-8 is UTF-8 and anything else Windows-1252. Lines end at CR LF, a
-// lone CR or a lone LF; a final break adds no empty line.
+// lone CR or a lone LF; a final break adds no empty line. Only a regular file
+// of at most kMaxTextFileBytes is read (see ReadWholeFile).
 // Raises EFileError "Impossible d'ouvrir le fichier \"<path>\". <reason>".
 TextLines LoadTextLines(const QString &path);
+// The same without raising: Missing when nothing has the name, Failed with
+// the reason when the file is there but cannot be read.
+FileReadResult ReadTextLines(const QString &path, TextLines &text, QString *reason = nullptr);
 
 // Splits a text into lines as LoadTextLines does.
 QStringList SplitTextLines(const QString &text);

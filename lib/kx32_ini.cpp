@@ -1,12 +1,13 @@
 #include "lib/kx32_ini.h"
 
+#include "lib/TextFile.h"
 #include "platform/Errors.h"
+#include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,33 +27,44 @@ QString g_exePathOverride;
 
 constexpr int kMaxValueLength = 2047;
 
-// Loads the settings file into a fresh INI object (a missing or unreadable
-// file gives an empty one).
-void loadIni(CSimpleIniA &ini, const QString &path)
+// Loads the settings file into a fresh INI object. A missing file gives an
+// empty one, and so does a file that cannot be read whole: a read must never
+// deliver part of the values. A NUL byte would end the text early, so a file
+// holding one counts as unreadable.
+FileReadResult loadIni(CSimpleIniA &ini, const QString &path, QString *reason = nullptr)
 {
     ini.SetUnicode(true);
     // Of two equal keys in a section the first is the one read, as the
     // profile-string services of other systems do; lines are "key=value".
     ini.SetMultiKey(true);
     ini.SetSpaces(false);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray data = file.readAll();
-    ini.LoadData(data.constData(), size_t(data.size()));
+    QByteArray data;
+    FileReadResult result = ReadWholeFile(path, kMaxTextFileBytes, data, reason);
+    if (result == FileReadResult::Read && data.contains('\0')) {
+        if (reason)
+            *reason = QStringLiteral("il contient un octet nul");
+        result = FileReadResult::Failed;
+    }
+    if (result == FileReadResult::Read)
+        ini.LoadData(data.constData(), size_t(data.size()));
+    return result;
 }
 
 // Writes one value: read the file, change the entry, replace the file whole.
+// A file that is there but cannot be read is never replaced: the values it
+// holds would be lost.
 void writeValue(const QString &section, const QString &key, const QString &value)
 {
     const QString path = GetIniFileName();
     CSimpleIniA ini;
-    loadIni(ini, path);
-    const QByteArray s = section.toUtf8(), k = key.toUtf8(), v = value.toUtf8();
-    ini.SetValue(s.constData(), k.constData(), v.constData(), nullptr, true);
-    std::string out;
-    const bool ok = ini.Save(out) >= 0
-        && ReplaceFileContent(path, QByteArray(out.data(), qsizetype(out.size())));
+    bool ok = loadIni(ini, path) != FileReadResult::Failed;
+    if (ok) {
+        const QByteArray s = section.toUtf8(), k = key.toUtf8(), v = value.toUtf8();
+        ini.SetValue(s.constData(), k.constData(), v.constData(), nullptr, true);
+        std::string out;
+        ok = ini.Save(out) >= 0
+            && ReplaceFileContent(path, QByteArray(out.data(), qsizetype(out.size())));
+    }
     if (!ok)
         throw EIniWriteError(QStringLiteral("Impossible d'écrire dans %1").arg(QDir::toNativeSeparators(path)));
 }
@@ -137,6 +149,18 @@ QString ApplicationTitle()
 void IniWriteStr(const QString &section, const QString &key, const QString &value)
 {
     writeValue(section, key, value);
+}
+
+bool IniFileReadable(QString *reason)
+{
+    CSimpleIniA ini;
+    return loadIni(ini, GetIniFileName(), reason) != FileReadResult::Failed;
+}
+
+bool IniKeyExists(const QString &section, const QString &key)
+{
+    QString value;
+    return readValue(section, key, value);
 }
 
 QString IniReadStr(const QString &section, const QString &key, const QString &def)

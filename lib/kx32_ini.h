@@ -26,6 +26,11 @@ QString ApplicationTitle(); // file name cut at its first ".", letters after the
 
 // --- Single values ----------------------------------------------------
 
+// A settings file that is there but cannot be read whole (a folder, no
+// access, an input error, a NUL byte) reads as empty and is never written:
+// every write raises "Impossible d'écrire dans <path>" instead.
+bool IniFileReadable(QString *reason = nullptr); // true also when there is no file
+bool IniKeyExists(const QString &section, const QString &key);
 void IniWriteStr(const QString &section, const QString &key, const QString &value);
 QString IniReadStr(const QString &section, const QString &key, const QString &def);
 void IniWriteInt(const QString &section, const QString &key, int value);

@@ -329,8 +329,11 @@ void TestSaveSafety::settingsFileThatIsAFolderIsReportedOnce()
     w->resize(640, 480);
     w->resize(700, 500);
     QCoreApplication::processEvents();
-    const QStringList once{QStringLiteral("Impossible d'écrire dans %1.").arg(f.app.file(QStringLiteral("causelin.INI")))};
-    QCOMPARE(f.dialogs.texts(), once);
+    // Said once, at start, as a file that cannot be read.
+    const QStringList once = f.dialogs.texts();
+    QCOMPARE(once.size(), 1);
+    QVERIFY2(once[0].contains(f.app.file(QStringLiteral("causelin.INI")) + QStringLiteral(" (c'est un dossier)")),
+             qPrintable(once[0]));
     // The program is usable with its defaults, and closes without more boxes.
     QCOMPARE(w->Liste[0]->Text(), QStringLiteral("Bonjour,"));
     f.close();

@@ -21,7 +21,6 @@ private Q_SLOTS:
     void emptyPhraseFile();
     void recentListCutTo20_data();
     void recentListCutTo20();
-    void unreadableSideFileStopsTheLoad();
     void unwritableSettingsAreReported();
     void saveCommandKey();
 };
@@ -93,31 +92,47 @@ void TestSettings::sideFiles_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("items");
-    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QByteArray>("written"); // after "fin" is added to the list
     QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBFsalut\r\nd\xC3\xA9j\xC3\xA0\r\n")
-                                     << QStringList{"salut", "déjà"} << QByteArray("\xEF\xBB\xBFsalut\r\nd\xC3\xA9j\xC3\xA0\r\n");
+                                     << QStringList{"salut", "déjà"}
+                                     << QByteArray("\xEF\xBB\xBFsalut\r\nd\xC3\xA9j\xC3\xA0\r\nfin\r\n");
     QTest::newRow("UTF-8 without mark, LF only") << QByteArray("a\nd\xC3\xA9j\xC3\xA0\n")
-                                                 << QStringList{"a", "déjà"} << QByteArray("a\r\nd\xC3\xA9j\xC3\xA0\r\n");
+                                                 << QStringList{"a", "déjà"} << QByteArray("a\r\nd\xC3\xA9j\xC3\xA0\r\nfin\r\n");
     QTest::newRow("Windows-1252, CR only") << QByteArray("caf\xE9\r\x80 5\r")
-                                           << QStringList{"café", "€ 5"} << QByteArray("caf\xE9\r\n\x80 5\r\n");
+                                           << QStringList{"café", "€ 5"} << QByteArray("caf\xE9\r\n\x80 5\r\nfin\r\n");
     QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFEo\0k\0\r\0\n\0", 10) << QStringList{"ok"}
-                               << QByteArray("\xFF\xFEo\0k\0\r\0\n\0", 10);
+                               << QByteArray("\xFF\xFEo\0k\0\r\0\n\0f\0i\0n\0\r\0\n\0", 20);
     QTest::newRow("empty middle line") << QByteArray("a\r\n\r\nb") << QStringList{"a", "", "b"}
-                                       << QByteArray("a\r\n\r\nb\r\n");
+                                       << QByteArray("a\r\n\r\nb\r\nfin\r\n");
+    // A byte that is not UTF-8 in a file marked as UTF-8 reads as a
+    // replacement character: the file keeps it until the list is changed.
+    QTest::newRow("stray Windows-1252 byte in UTF-8 with mark")
+        << QByteArray("\xEF\xBB\xBF" "caf\xE9\r\nd\xC3\xA9j\xC3\xA0\r\n") << QStringList{"caf\uFFFD", "déjà"}
+        << QByteArray("\xEF\xBB\xBF" "caf\xEF\xBF\xBD\r\nd\xC3\xA9j\xC3\xA0\r\nfin\r\n");
 }
 
+// Read in the file's own form; an unchanged list leaves its file's bytes as
+// they are at close; a changed one is written back in the form it was read.
 void TestSettings::sideFiles()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QStringList, items);
+    QFETCH(QByteArray, written);
     FormFixture f;
     f.app.write(QStringLiteral("Liste3.txt"), content);
     TForm1 *w = f.start();
-    QFETCH(QStringList, items);
     QCOMPARE(w->Liste[2]->Items(), items);
     QCOMPARE(w->Liste[2]->Text(), items.first());
     f.close();
-    QFETCH(QByteArray, written);
+    QCOMPARE(f.app.read(QStringLiteral("Liste3.txt")), content);
+
+    w = f.start();
+    w->INI_SAVE->trigger();
+    QCOMPARE(f.app.read(QStringLiteral("Liste3.txt")), content);
+    w->Liste[2]->AddItem(QStringLiteral("fin"));
+    f.close();
     QCOMPARE(f.app.read(QStringLiteral("Liste3.txt")), written);
+    QCOMPARE(f.dialogs.texts(), QStringList());
 }
 
 void TestSettings::emptyPhraseFile()
@@ -136,6 +151,7 @@ void TestSettings::recentListCutTo20_data()
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("kept");
     QTest::newRow("25") << 25 << 20;
+    QTest::newRow("600,000") << 600000 << 20;
     QTest::newRow("20") << 20 << 20;
     QTest::newRow("3") << 3 << 3;
 }
@@ -157,22 +173,6 @@ void TestSettings::recentListCutTo20()
     QCOMPARE(f.app.read(QStringLiteral("DERNIERS.TXT")).count("\r\n"), kept);
 }
 
-void TestSettings::unreadableSideFileStopsTheLoad()
-{
-    FormFixture f;
-    // A folder where the file should be cannot be read as a file.
-    QDir().mkpath(f.app.file(QStringLiteral("Liste2.txt")));
-    f.app.write(QStringLiteral("DERNIERS.TXT"), "ancien\r\n");
-    TForm1 *w = f.start();
-    QCOMPARE(f.dialogs.messages.size(), 1);
-    QCOMPARE(f.dialogs.messages[0].type, TMsgDlgType::mtError);
-    QVERIFY2(f.dialogs.messages[0].text.startsWith(
-                 QStringLiteral("Impossible d'ouvrir le fichier \"%1\". ").arg(f.app.file(QStringLiteral("Liste2.txt")))),
-             qPrintable(f.dialogs.messages[0].text));
-    QCOMPARE(w->ListBox1->count(), 0); // later steps did not run
-    QVERIFY(!w->AppMinimizeAttached);
-}
-
 void TestSettings::unwritableSettingsAreReported()
 {
     FormFixture f;
@@ -183,7 +183,7 @@ void TestSettings::unwritableSettingsAreReported()
     w->INI_SAVE->trigger();
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Impossible d'écrire dans %1.").arg(f.app.iniPath()));
-    QVERIFY(!QFileInfo::exists(f.app.file(QStringLiteral("heures.txt")))); // the save stopped there
+    QVERIFY(QFileInfo::exists(f.app.file(QStringLiteral("heures.txt")))); // the side files are still written
     w->close();                                                         // the window still closes
     QVERIFY(!w->isVisible());
 }

@@ -15,12 +15,12 @@
 //   Unit1_images.cpp    the icons of commands and menu items
 #include <QHash>
 #include <QMainWindow>
-#include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-#include "lib/TextFile.h"
+#include "lib/SideFile.h"
 #include "platform/MonthCalendar.h"
 
 class QAction;
@@ -247,24 +247,37 @@ private:
 
     QString m_editorFile;
     QHash<QWidget *, QMenu *> m_popups;  // context menu of each control
-    // One remembered value as the settings save writes it.
-    struct SettingsEntry {
-        QString id;                 // section/key, or the side file's path
-        QVariant value;
-        std::function<void()> write;
-    };
     void loadSettings();
     static QString messageFolder();
     // The message folder's list, read while the window is built; taken by
     // the settings load.
     std::unique_ptr<TFileListAhead> m_filesAhead;
-    QList<SettingsEntry> settingsEntries();
     void saveSettingsQuietlyAfterFirstFailure(const std::function<void()> &save);
     bool m_settingsWriteFailureReported = false;
-    bool m_settingsLoadFailed = false;
-    QHash<QString, QVariant> m_settingsAtFailedLoad;
 
-    QHash<QString, TextEncoding> m_sideFileEncodings;
+    // One value of the settings file as the window holds it.
+    struct SettingsValue {
+        QString section, key, text;
+    };
+    QList<SettingsValue> settingsValues();
+    void rememberSettingsAsStarted();
+    void writeChangedSettings();
+    // The settings values as this copy started with them: only those it
+    // changed since are written, the others keep what is on disk.
+    QHash<QString, QString> m_settingsAtStart;
+
+    // A list kept in a side file.
+    struct SideList {
+        TSideFile file;
+        std::function<QStringList()> items;
+        std::function<void(const QStringList &)> setItems;
+        TJvComboBox *phrases = nullptr; // the phrase list, when it is one
+    };
+    std::vector<SideList> m_sideLists;
+    void buildSideLists();
+    void saveSideList(SideList &list, QStringList &failures, QStringList &notes);
+    void savePhraseList(TJvComboBox *list);
+    void saveAll(bool closing);
     QRect m_normalGeometry;
     bool m_shownOnce = false;
     bool m_adjustingState = false;

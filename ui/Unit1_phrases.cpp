@@ -40,7 +40,10 @@ TJvComboBox *TForm1::FocusedJvCombo() const
 
 void TForm1::ListeExit(TJvComboBox *Sender)
 {
-    AddToJvCombo(Sender, QString(), false, true);
+    // A learned phrase is on disk at once: a crash or a power cut later
+    // does not lose it.
+    if (AddToJvCombo(Sender, QString(), false, true))
+        savePhraseList(Sender);
 }
 
 void TForm1::ListeDblClick()
@@ -59,6 +62,8 @@ void TForm1::Insrer1Click()
 void TForm1::Supprimer2Click()
 {
     TJvComboBox *combo = FocusedJvCombo();
-    if (combo && combo->ItemIndex() >= 0)
+    if (combo && combo->ItemIndex() >= 0) {
         combo->DeleteItem(combo->ItemIndex());
+        savePhraseList(combo);
+    }
 }

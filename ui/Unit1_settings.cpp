@@ -2,30 +2,20 @@
 // copied between it and the settings file or a side file.
 #include "ui/Unit1.h"
 
-#include "lib/TextFile.h"
 #include "lib/kx32_DIR.h"
 #include "lib/kx32_ini.h"
+#include "platform/Errors.h"
 #include "platform/FileListBox.h"
 #include "platform/RichEdit.h"
 #include "platform/SimpleCombo.h"
 
 #include <QAction>
-#include <QFileInfo>
+#include <QDir>
 #include <QListWidget>
 
 namespace {
 
-// Loads a side file into a list when the file exists; remembers its encoding
-// so that it is written back the same way.
-bool loadSideFile(const QString &path, QHash<QString, TextEncoding> &encodings, QStringList &items)
-{
-    if (!QFileInfo::exists(path))
-        return false;
-    const TextLines text = LoadTextLines(path);
-    encodings.insert(path, text.encoding);
-    items = text.lines;
-    return true;
-}
+constexpr int kRecentEntries = 20;
 
 QStringList listItems(const QListWidget *list)
 {
@@ -33,6 +23,34 @@ QStringList listItems(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         items << list->item(i)->text();
     return items;
+}
+
+// Puts the items into a list in one step, keeping the current entry where it
+// still exists.
+void setListItems(QListWidget *list, const QStringList &items)
+{
+    const int current = list->currentRow();
+    list->clear();
+    list->addItems(items);
+    if (current >= 0 && current < list->count())
+        list->setCurrentRow(current);
+}
+
+QString unreadableLine(const QString &path, const QString &reason)
+{
+    return QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), reason);
+}
+
+// Shows in one box what a save could not do: an error when a file could not
+// be written, a notice when a list went to a new file.
+void reportSaves(const QStringList &failures, const QStringList &notes)
+{
+    if (failures.isEmpty() && notes.isEmpty())
+        return;
+    const QString text = (failures + notes).join(QStringLiteral("\r\n\r\n"));
+    if (!failures.isEmpty())
+        throw EFileError(text);
+    MsgWarning(text);
 }
 
 } // namespace
@@ -43,13 +61,11 @@ void TForm1::INI_GETExecute()
         loadSettings();
     } catch (...) {
         // What the load has not reached still holds the design values: the
-        // saves of this run must not write them over the stored ones.
-        m_settingsAtFailedLoad.clear();
-        for (const SettingsEntry &entry : settingsEntries())
-            m_settingsAtFailedLoad.insert(entry.id, entry.value);
-        m_settingsLoadFailed = true;
+        // saves of this run write only what the user changes from there.
+        rememberSettingsAsStarted();
         throw;
     }
+    rememberSettingsAsStarted();
 }
 
 QString TForm1::messageFolder()
@@ -57,8 +73,41 @@ QString TForm1::messageFolder()
     return GetAppDir() + QStringLiteral("RTF");
 }
 
+void TForm1::buildSideLists()
+{
+    const QString dir = GetAppDir();
+    m_sideLists.clear();
+    auto addCombo = [this, &dir](TJvComboBox *combo, const QString &name, bool phrases) {
+        m_sideLists.push_back({TSideFile(dir + name, combo->Items()), [combo] { return combo->Items(); },
+                               [combo](const QStringList &items) { combo->SetItems(items); },
+                               phrases ? combo : nullptr});
+    };
+    addCombo(HEURES, QStringLiteral("heures.txt"), false);
+    addCombo(MINUTES, QStringLiteral("minutes.txt"), false);
+    for (int i = 1; i <= 6; ++i) {
+        if (auto *list = findChild<TJvComboBox *>(QStringLiteral("Liste%1").arg(i)))
+            addCombo(list, list->objectName() + QStringLiteral(".txt"), true);
+    }
+    m_sideLists.push_back({TSideFile(dir + QStringLiteral("DERNIERS.TXT"), listItems(ListBox1), kRecentEntries),
+                           [this] { return listItems(ListBox1); },
+                           [this](const QStringList &items) { setListItems(ListBox1, items); }, nullptr});
+}
+
 void TForm1::loadSettings()
 {
+    // Until a side file is read, its list is written only when the user
+    // changes it, merged with the file.
+    buildSideLists();
+    QStringList unreadable;
+    QString reason;
+    const bool settingsUnreadable = !IniFileReadable(&reason);
+    if (settingsUnreadable) {
+        // Left as it is: every value reads as its default, and no write
+        // replaces the file. Said once, here.
+        unreadable << unreadableLine(GetIniFileName(), reason);
+        m_settingsWriteFailureReported = true;
+    }
+
     LoadFormPos(this);
     LoadCheckItems(this);
     MiniMode = false;
@@ -71,73 +120,129 @@ void TForm1::loadSettings()
     combosize->SetText(QString::number(RTF->FontSize()));
     SetFilePanelWidth(IniReadInt(QStringLiteral("PANEL"), QStringLiteral("Width"), FilePanelWidth()));
 
-    const QString dir = GetAppDir();
-    QStringList items;
-    if (loadSideFile(dir + QStringLiteral("heures.txt"), m_sideFileEncodings, items))
-        HEURES->SetItems(items);
-    if (loadSideFile(dir + QStringLiteral("minutes.txt"), m_sideFileEncodings, items))
-        MINUTES->SetItems(items);
-    for (int i = 1; i <= 6; ++i) {
-        TJvComboBox *list = findChild<TJvComboBox *>(QStringLiteral("Liste%1").arg(i));
-        if (!list)
-            continue;
-        if (loadSideFile(dir + list->objectName() + QStringLiteral(".txt"), m_sideFileEncodings, items))
-            list->SetItems(items);
-        if (list->ItemCount() > 0)
-            list->SetText(list->ItemText(0));
+    // Each side file on its own: one that cannot be read leaves its list as
+    // designed and the others load.
+    bool listUnreadable = false;
+    for (SideList &list : m_sideLists) {
+        QStringList items;
+        switch (list.file.Load(items, &reason)) {
+        case FileReadResult::Read:
+            list.setItems(items);
+            break;
+        case FileReadResult::Failed:
+            unreadable << unreadableLine(list.file.Path(), reason);
+            listUnreadable = true;
+            break;
+        case FileReadResult::Missing:
+            break;
+        }
+        if (list.phrases && list.phrases->ItemCount() > 0)
+            list.phrases->SetText(list.phrases->ItemText(0));
     }
-    if (loadSideFile(dir + QStringLiteral("DERNIERS.TXT"), m_sideFileEncodings, items)) {
-        ListBox1->clear();
-        ListBox1->addItems(items);
+
+    if (!unreadable.isEmpty()) {
+        QString text = QStringLiteral("Impossible de lire ces fichiers ; ils sont laissés tels quels :\r\n\r\n")
+            + unreadable.join(QStringLiteral("\r\n"))
+            + QStringLiteral("\r\n\r\nLe programme utilise à leur place ses valeurs par défaut.");
+        if (settingsUnreadable)
+            text += QStringLiteral(" Les réglages ne seront pas enregistrés tant que leur fichier ne pourra pas être lu.");
+        if (listUnreadable)
+            text += QStringLiteral(" Une liste modifiée sera enregistrée dans un nouveau fichier à côté du sien.");
+        MsgWarning(text);
     }
 }
 
-QList<TForm1::SettingsEntry> TForm1::settingsEntries()
+QList<TForm1::SettingsValue> TForm1::settingsValues()
 {
-    QList<SettingsEntry> entries;
+    QList<SettingsValue> values;
     for (QAction *item : CheckItemsOf(this)) {
-        const QString key = item->objectName();
-        const bool checked = item->isChecked();
-        entries.append({QStringLiteral("CASES_A_COCHER/") + key, checked,
-                        [key, checked] { IniWriteBool(QStringLiteral("CASES_A_COCHER"), key, checked); }});
+        values.append({QStringLiteral("CASES_A_COCHER"), item->objectName(),
+                       item->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
     }
-    auto intEntry = [&entries](const QString &section, const QString &key, int value) {
-        entries.append({section + QLatin1Char('/') + key, value,
-                        [section, key, value] { IniWriteInt(section, key, value); }});
+    auto number = [&values](const QString &section, const QString &key, int value) {
+        values.append({section, key, QString::number(value)});
     };
-    intEntry(QStringLiteral("PANEL"), QStringLiteral("Width"), FilePanelWidth());
-    intEntry(QStringLiteral("FORM"), QStringLiteral("Width"), width());
-    intEntry(QStringLiteral("AFFICHER"), QStringLiteral("INDEX"), JvFileListBox1->ItemIndex());
-    intEntry(QStringLiteral("FONT"), QStringLiteral("SIZE"), RTF->FontSize());
+    number(QStringLiteral("PANEL"), QStringLiteral("Width"), FilePanelWidth());
+    number(QStringLiteral("FORM"), QStringLiteral("Width"), width());
+    number(QStringLiteral("AFFICHER"), QStringLiteral("INDEX"), JvFileListBox1->ItemIndex());
+    number(QStringLiteral("FONT"), QStringLiteral("SIZE"), RTF->FontSize());
+    return values;
+}
 
-    const QString dir = GetAppDir();
-    auto listEntry = [this, &entries](const QString &path, const QStringList &items) {
-        entries.append({path, items, [this, path, items] {
-                            SaveTextLines(path, items, m_sideFileEncodings.value(path, TextEncoding::Utf8));
-                        }});
-    };
-    listEntry(dir + QStringLiteral("heures.txt"), HEURES->Items());
-    listEntry(dir + QStringLiteral("minutes.txt"), MINUTES->Items());
-    for (int i = 1; i <= 6; ++i)
-        if (TJvComboBox *list = findChild<TJvComboBox *>(QStringLiteral("Liste%1").arg(i)))
-            listEntry(dir + list->objectName() + QStringLiteral(".txt"), list->Items());
-    QStringList recent = listItems(ListBox1);
-    if (recent.size() > 20)
-        recent = recent.mid(0, 20);
-    listEntry(dir + QStringLiteral("DERNIERS.TXT"), recent);
-    return entries;
+void TForm1::rememberSettingsAsStarted()
+{
+    m_settingsAtStart.clear();
+    for (const SettingsValue &value : settingsValues())
+        m_settingsAtStart.insert(value.section + QLatin1Char('/') + value.key, value.text);
+}
+
+void TForm1::writeChangedSettings()
+{
+    // A value this copy did not change keeps what is on disk, which another
+    // copy of the program may have written meanwhile. A value missing from
+    // the file is written, so that the file holds every key.
+    for (const SettingsValue &value : settingsValues()) {
+        const QString id = value.section + QLatin1Char('/') + value.key;
+        if (m_settingsAtStart.value(id) == value.text && IniKeyExists(value.section, value.key))
+            continue;
+        IniWriteStr(value.section, value.key, value.text);
+        m_settingsAtStart.insert(id, value.text);
+    }
+}
+
+void TForm1::saveSideList(SideList &list, QStringList &failures, QStringList &notes)
+{
+    const QStringList items = list.items();
+    try {
+        const TSideFile::Saved saved = list.file.Save(items);
+        if (saved.items != items)
+            list.setItems(saved.items);
+        if (!saved.aside.isEmpty()) {
+            notes << QStringLiteral("%1 n'a pas pu être lu : la liste est enregistrée à côté, dans %2.")
+                         .arg(QDir::toNativeSeparators(list.file.Path()), QDir::toNativeSeparators(saved.aside));
+        }
+    } catch (const EError &e) {
+        failures << e.Message();
+    }
+}
+
+void TForm1::savePhraseList(TJvComboBox *phrases)
+{
+    for (SideList &list : m_sideLists) {
+        if (list.phrases == phrases && phrases) {
+            QStringList failures, notes;
+            saveSideList(list, failures, notes);
+            reportSaves(failures, notes);
+        }
+    }
 }
 
 void TForm1::INI_SAVEExecute()
 {
-    if (!MiniMode)
-        SaveFormPos(this);
-    while (ListBox1->count() > 20)
-        delete ListBox1->takeItem(20);
-    // After a load that failed part-way, only the values that the user has
-    // changed since are written: the others were never read from the disk.
-    for (const SettingsEntry &entry : settingsEntries()) {
-        if (!m_settingsLoadFailed || m_settingsAtFailedLoad.value(entry.id) != entry.value)
-            entry.write();
+    saveAll(false);
+}
+
+void TForm1::saveAll(bool closing)
+{
+    QStringList failures, notes;
+    try {
+        if (!MiniMode)
+            SaveFormPos(this);
+        writeChangedSettings();
+    } catch (const EIniWriteError &e) {
+        // At close a settings file already reported is not reported again.
+        if (!closing || !m_settingsWriteFailureReported)
+            failures << e.Message();
+        m_settingsWriteFailureReported = true;
     }
+
+    // The recent list is cut in one step, however long it has grown.
+    if (ListBox1->count() > kRecentEntries)
+        setListItems(ListBox1, listItems(ListBox1).mid(0, kRecentEntries));
+
+    // Every file on its own: one that fails does not keep the others from
+    // being written.
+    for (SideList &list : m_sideLists)
+        saveSideList(list, failures, notes);
+    reportSaves(failures, notes);
 }

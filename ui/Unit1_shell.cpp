@@ -1,6 +1,7 @@
 // The window shell: start, display modes, panels, resize, keys and close.
 #include "ui/Unit1.h"
 
+#include "lib/kx32_LISTES.h"
 #include "lib/kx32_ini.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -44,6 +45,8 @@ void TForm1::showEvent(QShowEvent *event)
     if (!m_shownOnce) {
         m_shownOnce = true;
         RunGuarded([this] { FormShow(); });
+        // Showing restores the file list's position: the window starts from here.
+        rememberSettingsAsStarted();
     }
 }
 
@@ -204,12 +207,12 @@ void TForm1::SetFilePanelWidth(int width)
 void TForm1::FormClose()
 {
     // The focus does not leave a list when the window closes: a phrase typed
-    // just before is learned here, before the lists are written.
+    // just before is learned here, and written with the other lists below.
     if (TJvComboBox *list = FocusedPhraseList())
-        ListeExit(list);
+        AddToJvCombo(list, QString(), false, true);
     if (RememberedWidth > width())
         resize(RememberedWidth, height());
-    saveSettingsQuietlyAfterFirstFailure([this] { INI_SAVEExecute(); });
+    saveAll(true);
 }
 
 void TForm1::saveSettingsQuietlyAfterFirstFailure(const std::function<void()> &save)
