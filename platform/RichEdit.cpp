@@ -304,11 +304,11 @@ void TRichEdit::rebuild(const std::function<void(QTextCursor &)> &build)
     setCurrentCharFormat(QTextCursor(doc).charFormat());
 }
 
-void TRichEdit::SaveToFile(const QString &path) const
+void TRichEdit::SaveToFile(const QString &path, FileStamp *written) const
 {
     const QByteArray data = SaveToStream();
     QString reason;
-    if (!ReplaceFileContent(path, data, &reason))
+    if (!ReplaceFileContent(path, data, &reason, written))
         throw EFileError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(path, reason));
 }
 

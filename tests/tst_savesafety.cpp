@@ -17,6 +17,7 @@
 #include <QPushButton>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +49,12 @@ private Q_SLOTS:
     void readOnlyFolderWithWritableFiles();
     void failedSettingsLoadKeepsWhatWasNeverLoaded();
     void settingsFileThatIsAFolderIsReportedOnce();
+    void longNames_data();
+    void longNames();
+    void saveKeepsModeOwnerAndGroup_data();
+    void saveKeepsModeOwnerAndGroup();
+    void saveThroughLinks_data();
+    void saveThroughLinks();
 };
 
 // Each sequence is run as a user would; afterwards every file holds what the
@@ -335,6 +342,125 @@ void TestSaveSafety::settingsFileThatIsAFolderIsReportedOnce()
     QCOMPARE(w->Liste[0]->Text(), QStringLiteral("Bonjour,"));
     f.close();
     QCOMPARE(f.dialogs.texts(), once);
+}
+
+// Names as long as the file system allows (255 bytes) are saved in place,
+// and created by "save as" and then saved.
+void TestSaveSafety::longNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    const QString ascii = QString(251, QLatin1Char('n')) + QStringLiteral(".rtf");
+    const QString accented = QString(125, QChar(0xE9)) + QStringLiteral("x.rtf");
+    QCOMPARE(ascii.toUtf8().size(), 255);
+    QCOMPARE(accented.toUtf8().size(), 255);
+    QTest::newRow("255 ASCII bytes, save") << ascii << true;
+    QTest::newRow("255 bytes with accents, save") << accented << true;
+    QTest::newRow("255 bytes, save as, then save") << ascii << false;
+}
+
+void TestSaveSafety::longNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    FormFixture f;
+    if (exists)
+        f.message(name, rtf("Ancien"));
+    else
+        QDir().mkpath(f.app.messageDir());
+    TForm1 *w = f.start();
+    const QString path = f.app.messageDir() + QLatin1Char('/') + name;
+    if (exists) {
+        clickFile(w, name);
+        QCOMPARE(w->RTF->Text(), QStringLiteral("Ancien"));
+    } else {
+        w->RTF->SetText(QStringLiteral("Nouveau"));
+        f.dialogs.saveAnswers << path;
+        w->btn_saveAS->trigger();
+        QCOMPARE(diskText(path), QStringLiteral("Nouveau"));
+    }
+    w->RTF->SetText(QStringLiteral("Modifié"));
+    w->BTN_SAVE->trigger();
+    QCOMPARE(diskText(path), QStringLiteral("Modifié"));
+    QCOMPARE(filesIn(f.app.messageDir()), QStringList{name});
+    QCOMPARE(f.dialogs.texts(), QStringList{});
+}
+
+// A template shared by a group keeps its permissions, its group and its
+// owner through a save; changing the owner and group takes the super-user
+// (as CI runs), otherwise those rows are skipped.
+void TestSaveSafety::saveKeepsModeOwnerAndGroup_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("owner"); // -1: the process's own
+    QTest::addColumn<int>("group");
+    QTest::newRow("0600") << 0600 << -1 << -1;
+    QTest::newRow("0755") << 0755 << -1 << -1;
+    QTest::newRow("0664 of a shared group") << 0664 << -1 << 4242;
+    QTest::newRow("0640 of a colleague and a shared group") << 0640 << 4343 << 4242;
+    QTest::newRow("02664 of a shared group") << 02664 << -1 << 4242;
+}
+
+void TestSaveSafety::saveKeepsModeOwnerAndGroup()
+{
+    QFETCH(int, mode);
+    QFETCH(int, owner);
+    QFETCH(int, group);
+    if ((owner != -1 || group != -1) && ::geteuid() != 0)
+        QSKIP("giving a file to another owner or group takes the super-user");
+    FormFixture f;
+    f.message(QStringLiteral("a.rtf"), rtf("Ancien"));
+    const QByteArray path = QFile::encodeName(f.app.messageDir() + QStringLiteral("/a.rtf"));
+    QCOMPARE(::chown(path.constData(), uid_t(owner), gid_t(group)), 0);
+    QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+    struct stat before {};
+    QCOMPARE(::stat(path.constData(), &before), 0);
+
+    TForm1 *w = f.start();
+    clickFile(w, QStringLiteral("a.rtf"));
+    w->RTF->SetText(QStringLiteral("Nouveau"));
+    w->BTN_SAVE->trigger();
+
+    struct stat after {};
+    QCOMPARE(::stat(path.constData(), &after), 0);
+    QCOMPARE(diskText(QFile::decodeName(path)), QStringLiteral("Nouveau"));
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(f.dialogs.texts(), QStringList{});
+}
+
+// Through a symbolic link, the file it leads to is saved and the link stays.
+// A template with a second name (a hard link) gets a file of its own under
+// the name saved: the other name keeps its text, as a backup sharing the
+// file's data would (nothing is written in place, see ReplaceFileContent).
+void TestSaveSafety::saveThroughLinks_data()
+{
+    QTest::addColumn<bool>("symbolic");
+    QTest::newRow("symbolic link") << true;
+    QTest::newRow("hard link") << false;
+}
+
+void TestSaveSafety::saveThroughLinks()
+{
+    QFETCH(bool, symbolic);
+    FormFixture f;
+    f.message(QStringLiteral("a.rtf"), rtf("Ancien"));
+    const QString a = f.app.messageDir() + QStringLiteral("/a.rtf");
+    const QString b = f.app.messageDir() + QStringLiteral("/b.rtf");
+    if (symbolic)
+        QVERIFY(QFile::link(QStringLiteral("a.rtf"), b));
+    else
+        QCOMPARE(::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()), 0);
+    TForm1 *w = f.start();
+    clickFile(w, QStringLiteral("b.rtf"));
+    w->RTF->SetText(QStringLiteral("Nouveau"));
+    w->BTN_SAVE->trigger();
+    QCOMPARE(diskText(b), QStringLiteral("Nouveau"));
+    QCOMPARE(QFileInfo(b).isSymLink(), symbolic);
+    QCOMPARE(diskText(a), symbolic ? QStringLiteral("Nouveau") : QStringLiteral("Ancien"));
+    QCOMPARE(filesIn(f.app.messageDir()), (QStringList{"a.rtf", "b.rtf"}));
+    QCOMPARE(f.dialogs.texts(), QStringList{});
 }
 
 QTEST_MAIN(TestSaveSafety)
