@@ -226,7 +226,7 @@ void TRichEdit::LoadFromFile(const QString &path)
         const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
         if (fd >= 0)
             ::close(fd);
-        throw EFileError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(path, reason));
+        throw EFileError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(DisplayFileName(path), reason));
     }
     LoadFromStream(file.readAll());
 }
@@ -309,7 +309,7 @@ void TRichEdit::SaveToFile(const QString &path, FileStamp *written) const
     const QByteArray data = SaveToStream();
     QString reason;
     if (!ReplaceFileContent(path, data, &reason, written))
-        throw EFileError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(path, reason));
+        throw EFileError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(DisplayFileName(path), reason));
 }
 
 QByteArray TRichEdit::SaveToStream() const

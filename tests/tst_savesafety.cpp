@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/Errors.h"
 #include "platform/FileListBox.h"
+#include "platform/FileNames.h"
 #include "platform/FileWrite.h"
 #include "platform/RichEdit.h"
 #include "platform/SimpleCombo.h"
@@ -16,6 +17,11 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +41,52 @@ QStringList filesIn(const QString &dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+// A file written by its bytes, name included.
+void writeRaw(const QByteArray &path, const QByteArray &content)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+    ::close(fd);
+}
+
+QByteArray readRaw(const QByteArray &path)
+{
+    QFile file;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return QByteArray();
+    return file.readAll();
+}
+
+// The names of a folder's entries, as bytes, in byte order.
+QList<QByteArray> namesIn(const QByteArray &dir)
+{
+    QList<QByteArray> names;
+    if (DIR *folder = ::opendir(dir.constData())) {
+        while (const dirent *entry = ::readdir(folder)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        }
+        ::closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Clicks the file list's row of the file whose name has these bytes.
+void clickFileBytes(TForm1 *w, const QByteArray &name)
+{
+    TJvFileListBox *list = w->JvFileListBox1;
+    for (int i = 0; i < list->Count(); ++i) {
+        if (NativeFileName(list->ItemPath(i)).endsWith('/' + name)) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->RowRect(i).center());
+            return;
+        }
+    }
+    QFAIL("no such row");
+}
+
 } // namespace
 
 class TestSaveSafety : public QObject {
@@ -49,6 +101,8 @@ private Q_SLOTS:
     void readOnlyFolderWithWritableFiles();
     void failedSettingsLoadKeepsWhatWasNeverLoaded();
     void settingsFileThatIsAFolderIsReportedOnce();
+    void namesNotUtf8_data();
+    void namesNotUtf8();
     void longNames_data();
     void longNames();
     void saveKeepsModeOwnerAndGroup_data();
@@ -342,6 +396,83 @@ void TestSaveSafety::settingsFileThatIsAFolderIsReportedOnce()
     QCOMPARE(w->Liste[0]->Text(), QStringLiteral("Bonjour,"));
     f.close();
     QCOMPARE(f.dialogs.texts(), once);
+}
+
+// Names written on Windows (8-bit, not UTF-8), alone or beside their UTF-8
+// twin ("été.rtf" both ways): each row opens, saves, locks, trashes and
+// reopens from the recent list its own file, and no other.
+void TestSaveSafety::namesNotUtf8_data()
+{
+    QTest::addColumn<bool>("twin");
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QString>("action");
+    const QByteArray windows("\xe9t\xe9.rtf"), utf8("\xc3\xa9t\xc3\xa9.rtf");
+    for (const char *action : {"save", "trash", "lock", "recent"}) {
+        QTest::addRow("alone, %s", action) << false << windows << QString::fromLatin1(action);
+        QTest::addRow("twin, Windows name, %s", action) << true << windows << QString::fromLatin1(action);
+        QTest::addRow("twin, UTF-8 name, %s", action) << true << utf8 << QString::fromLatin1(action);
+    }
+}
+
+void TestSaveSafety::namesNotUtf8()
+{
+    QFETCH(bool, twin);
+    QFETCH(QByteArray, row);
+    QFETCH(QString, action);
+    FormFixture f;
+    const QByteArray windows("\xe9t\xe9.rtf"), utf8("\xc3\xa9t\xc3\xa9.rtf");
+    const QByteArray dir = QFile::encodeName(f.app.messageDir()) + '/';
+    QDir().mkpath(f.app.messageDir());
+    QMap<QByteArray, QString> texts{{windows, QStringLiteral("Windows")}};
+    if (twin)
+        texts.insert(utf8, QStringLiteral("Unicode"));
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        writeRaw(dir + it.key(), rtf(it.value().toLatin1()));
+    TForm1 *w = f.start();
+    QCOMPARE(w->JvFileListBox1->Count(), int(texts.size()));
+
+    clickFileBytes(w, row);
+    QCOMPARE(w->RTF->Text(), texts.value(row));
+    QCOMPARE(w->windowTitle(), QStringLiteral("été.rtf"));
+    QCOMPARE(w->CurrentFile(), f.app.messageDir() + QStringLiteral("/été.rtf"));
+    const QString path = DecodeFileName((dir + row).constData(), dir.size() + row.size());
+
+    if (action == QLatin1String("save")) {
+        w->RTF->SetText(QStringLiteral("Nouveau"));
+        w->BTN_SAVE->trigger();
+        QCOMPARE(f.dialogs.saves.size(), 0);
+        texts[row] = QStringLiteral("Nouveau");
+    } else if (action == QLatin1String("trash")) {
+        const QByteArray before = readRaw(dir + row);
+        w->Supprimer1->trigger();
+        const QByteArray trash = QFile::encodeName(f.app.file(QStringLiteral("xdg-data/Trash")));
+        QCOMPARE(readRaw(trash + "/files/" + row), before);
+        // The trash knows where to put it back: its own bytes, URL-escaped.
+        const QByteArray info = readRaw(trash + "/info/" + row + ".trashinfo");
+        const qsizetype at = info.indexOf("\nPath=") + 6;
+        QVERIFY2(at > 5, info.constData());
+        QCOMPARE(QByteArray::fromPercentEncoding(info.mid(at, info.indexOf('\n', at) - at)), dir + row);
+        texts.remove(row);
+        QCOMPARE(w->JvFileListBox1->Count(), int(texts.size()));
+    } else if (action == QLatin1String("lock")) {
+        w->chk_ReadOnly->trigger();
+        QVERIFY(IsReadOnly(path));
+    } else if (action == QLatin1String("recent")) {
+        w->BTN_NEW->trigger();
+        QTest::mouseClick(w->ListBox1->viewport(), Qt::LeftButton, {},
+                          w->ListBox1->visualItemRect(w->ListBox1->item(0)).center());
+        QCOMPARE(w->ListBox1->item(0)->text(), QStringLiteral("été"));
+        QCOMPARE(w->RTF->Text(), texts.value(row));
+    }
+
+    // Every file holds its own text; only the row acted on was locked.
+    QCOMPARE(namesIn(dir), texts.keys());
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        const QString file = DecodeFileName((dir + it.key()).constData(), dir.size() + it.key().size());
+        QCOMPARE(diskText(file), it.value());
+        QCOMPARE(IsReadOnly(file), action == QLatin1String("lock") && it.key() == row);
+    }
+    QVERIFY(f.dialogs.messages.isEmpty());
 }
 
 // Names as long as the file system allows (255 bytes) are saved in place,

@@ -4,6 +4,7 @@
 #include "lib/HtmlExport.h"
 #include "lib/kx32_WEB.h"
 #include "platform/FileListBox.h"
+#include "platform/FileNames.h"
 #include "platform/RichEdit.h"
 #include "platform/TrayIcon.h"
 #include "platform/WebView.h"
@@ -27,7 +28,7 @@ void TForm1::BTN_COPYExecute()
     WebBrowser_CopyToClipBoard(WebBrowser1);
     QApplication::processEvents();
     RTF->SaveToFile(MessageDir + QStringLiteral("/_DERNIER.RTF"));
-    const QString name = QFileInfo(JvFileListBox1->FileName()).completeBaseName();
+    const QString name = DisplayFileName(QFileInfo(JvFileListBox1->FileName()).completeBaseName());
     JvFileListBox1->Update();
     TrayIcon1->SetVisible(true);
     TrayIcon1->BalloonHint = name;

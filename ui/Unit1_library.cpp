@@ -29,7 +29,8 @@
 
 namespace {
 
-// The file name without folder and without its last extension.
+// The file name without folder and without its last extension, as the
+// program carries it (see FileNames.h).
 QString entryName(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -43,7 +44,7 @@ QString entryName(const QString &path)
 // and "été.rtf" are two messages.
 QString findWithAnyExtensionCase(const QString &path)
 {
-    if (QFileInfo::exists(path))
+    if (PathExists(path))
         return path;
     const QFileInfo info(path);
     const QString wanted = info.fileName();
@@ -59,6 +60,10 @@ QString findWithAnyExtensionCase(const QString &path)
     }
     return path;
 }
+
+// The exact file a recent entry was recorded from in this session, when its
+// name is not UTF-8: the entry's text alike would also fit its UTF-8 twin.
+constexpr int kRecentFileRole = Qt::UserRole + 1;
 
 void WarnLocked()
 {
@@ -117,8 +122,10 @@ void TForm1::JvFileListBox1Click()
     }
 }
 
-void TForm1::ChargeMessage(const QString &NomFichier, bool AjoutListe)
+void TForm1::ChargeMessage(const QString &NomFichierAsked, bool AjoutListe)
 {
+    // A name given as text (the recent list's) stays with the file it found.
+    const QString NomFichier = ExactFileName(NomFichierAsked);
     if (NomFichier.isEmpty() || !IsFile(NomFichier))
         return;
     btn_sauver->setEnabled(true);
@@ -127,7 +134,7 @@ void TForm1::ChargeMessage(const QString &NomFichier, bool AjoutListe)
     bool loaded = false;
     try {
         SetCurrentFile(NomFichier);
-        setWindowTitle(QFileInfo(NomFichier).fileName());
+        setWindowTitle(DisplayFileName(QFileInfo(NomFichier).fileName()));
         if (AjoutListe)
             AddLISTEExecute();
         RTF->LoadFromFile(NomFichier);
@@ -164,7 +171,7 @@ void TForm1::SetEditorFile(const QString &path)
 {
     m_editorFile = path;
     SetCurrentFile(path);
-    setWindowTitle(path.isEmpty() ? QString::fromLatin1(DesignCaption) : QFileInfo(path).fileName());
+    setWindowTitle(path.isEmpty() ? QString::fromLatin1(DesignCaption) : DisplayFileName(QFileInfo(path).fileName()));
 }
 
 // --- New, save, save as -----------------------------------------------------------
@@ -195,7 +202,7 @@ void TForm1::BTN_SAVEExecute()
     // A message of no file (a new one, the start-up text, one whose file
     // failed to load or has gone) is given a name, as with "save as".
     const QString path = m_editorFile;
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
+    if (path.isEmpty() || !PathExists(path)) {
         btn_saveASExecute();
         TrayIcon1->SetVisible(false);
         return;
@@ -207,7 +214,7 @@ void TForm1::BTN_SAVEExecute()
         }
         RTF->SaveToFile(path);
     } catch (const std::exception &e) {
-        ReportError(474, e, QStringLiteral("btn_saveExecute + ") + path);
+        ReportError(474, e, QStringLiteral("btn_saveExecute + ") + DisplayFileName(path));
     }
     TrayIcon1->SetVisible(false);
 }
@@ -238,7 +245,7 @@ void TForm1::btn_saveASExecute()
             return;
         path = existing;
     }
-    if (QFileInfo::exists(path) && IsReadOnly(path)) {
+    if (PathExists(path) && IsReadOnly(path)) {
         // A locked message is never written over, whatever the account may do.
         WarnLocked();
         return;
@@ -264,12 +271,13 @@ void TForm1::RTFMouseMove()
 
 void TForm1::AddLISTEExecute()
 {
-    const QString entry = entryName(JvFileListBox1->FileName());
+    const QString path = JvFileListBox1->FileName();
+    const QString entry = DisplayFileName(entryName(path));
     DeleteListItem(entry, ListBox1);
-    if (ListBox1->count() == 0)
-        ListBox1->addItem(entry);
-    else
-        ListBox1->insertItem(0, entry);
+    auto *item = new QListWidgetItem(entry);
+    if (CarriesBytes(path))
+        item->setData(kRecentFileRole, path);
+    ListBox1->insertItem(0, item);
 }
 
 void TForm1::ListBox1Click()
@@ -277,6 +285,11 @@ void TForm1::ListBox1Click()
     QListWidgetItem *item = ListBox1->currentItem();
     if (!item)
         return;
+    const QString recorded = item->data(kRecentFileRole).toString();
+    if (!recorded.isEmpty()) {
+        ChargeMessage(recorded, false);
+        return;
+    }
     QString dir = JvFileListBox1->Directory();
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
@@ -307,13 +320,15 @@ void TForm1::Restaurer1Click()
 
 void TForm1::rier1Click()
 {
-    QStringList entries;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        entries << ListBox1->item(i)->text();
+    // The entries move with what they know of their file.
+    QList<QListWidgetItem *> entries;
+    while (ListBox1->count() > 0)
+        entries << ListBox1->takeItem(0);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
-    ListBox1->clear();
-    ListBox1->addItems(entries);
+    std::stable_sort(entries.begin(), entries.end(), [&collator](const QListWidgetItem *a, const QListWidgetItem *b) {
+        return collator.compare(a->text(), b->text()) < 0;
+    });
+    for (QListWidgetItem *item : entries)
+        ListBox1->addItem(item);
 }
