@@ -176,3 +176,10 @@ bool PathExists(const QString &path)
     struct stat st;
     return !path.isEmpty() && ::stat(NativeFileName(path).constData(), &st) == 0;
 }
+
+bool SameFile(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    return !a.isEmpty() && !b.isEmpty() && ::stat(NativeFileName(a).constData(), &sa) == 0
+        && ::stat(NativeFileName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}

@@ -38,3 +38,6 @@ bool IsFile(const QString &path);
 
 // True when something exists at the path (through links).
 bool PathExists(const QString &path);
+
+// True when both paths lead to one and the same file.
+bool SameFile(const QString &a, const QString &b);

@@ -11,6 +11,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileWrite.h"
 #include "platform/RichEdit.h"
+#include "platform/NumberListBox.h"
 #include "platform/SimpleCombo.h"
 
 #include <QAction>
@@ -39,6 +40,25 @@ const QByteArray kImage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x
 QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Every file of the folder as "name=text", in name order.
+QStringList folderTexts(const QString &dir)
+{
+    QStringList files;
+    for (const QString &name : filesIn(dir))
+        files << name + QLatin1Char('=') + fileText(dir + QLatin1Char('/') + name);
+    return files;
+}
+
+// Moves a file's time of last change by `seconds`.
+void shiftModified(const QString &path, int seconds)
+{
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec += seconds;
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 // A file written by its bytes, name included.
@@ -101,6 +121,8 @@ private Q_SLOTS:
     void readOnlyFolderWithWritableFiles();
     void failedSettingsLoadKeepsWhatWasNeverLoaded();
     void settingsFileThatIsAFolderIsReportedOnce();
+    void changedOnDiskSinceOpened_data();
+    void changedOnDiskSinceOpened();
     void namesNotUtf8_data();
     void namesNotUtf8();
     void longNames_data();
@@ -396,6 +418,112 @@ void TestSaveSafety::settingsFileThatIsAFolderIsReportedOnce()
     QCOMPARE(w->Liste[0]->Text(), QStringLiteral("Bonjour,"));
     f.close();
     QCOMPARE(f.dialogs.texts(), once);
+}
+
+// Another program (or a colleague on a shared folder) writes the open
+// template: Save asks before writing over that version. Steps:
+//   open NAME / type TEXT / save / copy / append N (the snippet of number N)
+//   other NAME TEXT   another program writes TEXT into NAME
+//   touch NAME        its time of last change moves, its bytes stay
+//   yes / no          the answer to the next question
+//   answer NAME       the name chosen in the next save dialog
+void TestSaveSafety::changedOnDiskSinceOpened_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expectedFiles");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("saveDialogs");
+    QTest::addColumn<QString>("editorFile");
+
+    QTest::newRow("unchanged: no question")
+        << QStringList{"open A.rtf", "type Mien", "save"}
+        << QStringList{"A.rtf=Mien", "B.rtf=Texte B"} << 0 << 0 << "A.rtf";
+    QTest::newRow("rewritten, Oui: replaced")
+        << QStringList{"open A.rtf", "type Mien", "other A.rtf Version du collègue", "yes", "save"}
+        << QStringList{"A.rtf=Mien", "B.rtf=Texte B"} << 1 << 0 << "A.rtf";
+    QTest::newRow("rewritten, Non: kept, saved under another name")
+        << QStringList{"open A.rtf", "type Mien", "other A.rtf Version du collègue", "no", "answer A2", "save"}
+        << QStringList{"A.rtf=Version du collègue", "A2.RTF=Mien", "B.rtf=Texte B"} << 1 << 1 << "A2.RTF";
+    QTest::newRow("rewritten, Non, no other name: nothing written")
+        << QStringList{"open A.rtf", "type Mien", "other A.rtf Version du collègue", "no", "save"}
+        << QStringList{"A.rtf=Version du collègue", "B.rtf=Texte B"} << 1 << 1 << "A.rtf";
+    QTest::newRow("same bytes, later time: asked")
+        << QStringList{"open A.rtf", "type Mien", "touch A.rtf", "no", "save"}
+        << QStringList{"A.rtf=Texte A", "B.rtf=Texte B"} << 1 << 1 << "A.rtf";
+    QTest::newRow("our own saves: no question")
+        << QStringList{"open A.rtf", "type Un", "save", "type Deux", "save"}
+        << QStringList{"A.rtf=Deux", "B.rtf=Texte B"} << 0 << 0 << "A.rtf";
+    QTest::newRow("rewritten after our save: asked")
+        << QStringList{"open A.rtf", "type Un", "save", "other A.rtf Version du collègue", "type Deux", "no", "save"}
+        << QStringList{"A.rtf=Version du collègue", "B.rtf=Texte B"} << 1 << 1 << "A.rtf";
+    QTest::newRow("Oui, then our own save: asked once")
+        << QStringList{"open A.rtf", "other A.rtf Version du collègue", "type Un", "yes", "save", "type Deux", "save"}
+        << QStringList{"A.rtf=Deux", "B.rtf=Texte B"} << 1 << 0 << "A.rtf";
+    QTest::newRow("append saves: asked, Non keeps it")
+        << QStringList{"open A.rtf", "other A.rtf Version du collègue", "no", "append 1"}
+        << QStringList{"A.rtf=Version du collègue", "B.rtf=Texte B"} << 1 << 1 << "A.rtf";
+    QTest::newRow("append saves: asked, Oui replaces")
+        << QStringList{"open A.rtf", "other A.rtf Version du collègue", "yes", "append 1"}
+        << QStringList{"A.rtf=Texte A\r\nTexte B", "B.rtf=Texte B"} << 1 << 0 << "A.rtf";
+    QTest::newRow("the last copy open, copied again, saved: no question")
+        << QStringList{"open A.rtf", "copy", "open _DERNIER.RTF", "type Mien", "copy", "type Mien 2", "save"}
+        << QStringList{"A.rtf=Texte A", "B.rtf=Texte B", "_DERNIER.RTF=Mien 2"} << 0 << 0 << "_DERNIER.RTF";
+}
+
+void TestSaveSafety::changedOnDiskSinceOpened()
+{
+    QFETCH(QStringList, steps);
+    FormFixture f;
+    f.message(QStringLiteral("A.rtf"), rtf("Texte A"));
+    f.message(QStringLiteral("B.rtf"), rtf("Texte B"));
+    TForm1 *w = f.start();
+    const QString dir = f.app.messageDir() + QLatin1Char('/');
+
+    for (const QString &step : steps) {
+        const QString verb = step.section(QLatin1Char(' '), 0, 0);
+        const QString arg = step.section(QLatin1Char(' '), 1);
+        if (verb == QLatin1String("open")) {
+            clickFile(w, arg);
+        } else if (verb == QLatin1String("type")) {
+            w->RTF->SetText(arg);
+        } else if (verb == QLatin1String("other")) {
+            const QString name = arg.section(QLatin1Char(' '), 0, 0);
+            TRichEdit other;
+            other.SetText(arg.section(QLatin1Char(' '), 1));
+            QFile file(dir + name);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(other.SaveToStream());
+            file.close();
+            shiftModified(dir + name, 5);
+        } else if (verb == QLatin1String("touch")) {
+            shiftModified(dir + arg, 5);
+        } else if (verb == QLatin1String("yes") || verb == QLatin1String("no")) {
+            f.dialogs.questionAnswers << (verb == QLatin1String("yes"));
+        } else if (verb == QLatin1String("answer")) {
+            f.dialogs.saveAnswers << dir + arg;
+        } else if (verb == QLatin1String("save")) {
+            w->BTN_SAVE->trigger();
+        } else if (verb == QLatin1String("copy")) {
+            w->BTN_COPY->trigger();
+        } else if (verb == QLatin1String("append")) {
+            QTest::mouseClick(w->JvListBox1->viewport(), Qt::LeftButton, {}, w->JvListBox1->RowRect(arg.toInt()).center());
+            w->AjouteNumero->trigger();
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+    }
+
+    QTEST(folderTexts(f.app.messageDir()), "expectedFiles");
+    QFETCH(int, questions);
+    QCOMPARE(f.dialogs.questions.size(), questions);
+    for (const ScriptedDialogs::Message &q : f.dialogs.questions) {
+        QCOMPARE(q.caption, DialogCaption(TMsgDlgType::mtConfirmation));
+        QVERIFY2(q.text.startsWith(QStringLiteral("Le fichier A.rtf a changé sur le disque depuis que vous l'avez ouvert")),
+                 qPrintable(q.text));
+    }
+    QTEST(int(f.dialogs.saves.size()), "saveDialogs");
+    QVERIFY(f.dialogs.messages.isEmpty());
+    QTEST(QFileInfo(w->EditorFile()).fileName(), "editorFile");
 }
 
 // Names written on Windows (8-bit, not UTF-8), alone or beside their UTF-8

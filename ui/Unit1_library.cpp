@@ -8,9 +8,11 @@
 #include "lib/kx32_LISTES.h"
 #include "lib/kx32_ini.h"
 #include "platform/Desktop.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/FileListBox.h"
 #include "platform/FileNames.h"
+#include "platform/FileWrite.h"
 #include "platform/NumberListBox.h"
 #include "platform/RichEdit.h"
 #include "platform/TrayIcon.h"
@@ -64,6 +66,17 @@ QString findWithAnyExtensionCase(const QString &path)
 // The exact file a recent entry was recorded from in this session, when its
 // name is not UTF-8: the entry's text alike would also fit its UTF-8 twin.
 constexpr int kRecentFileRole = Qt::UserRole + 1;
+
+bool askReplaceOtherVersion(const QString &path)
+{
+    return Dialogs().question(
+        DialogCaption(TMsgDlgType::mtConfirmation),
+        QStringLiteral("Le fichier %1 a changé sur le disque depuis que vous l'avez ouvert : "
+                       "un autre programme ou un collègue l'a modifié.\n\n"
+                       "Voulez-vous remplacer cette autre version par votre message ?\n"
+                       "(Non : le fichier reste tel quel et vous pouvez enregistrer votre message sous un autre nom.)")
+            .arg(DisplayFileName(QFileInfo(path).fileName())));
+}
 
 void WarnLocked()
 {
@@ -137,9 +150,12 @@ void TForm1::ChargeMessage(const QString &NomFichierAsked, bool AjoutListe)
         setWindowTitle(DisplayFileName(QFileInfo(NomFichier).fileName()));
         if (AjoutListe)
             AddLISTEExecute();
+        // The state is taken before the read: a change made while the file
+        // is read is one Save must ask about.
+        const FileStamp stamp = StampOf(NomFichier);
         RTF->LoadFromFile(NomFichier);
         loaded = true;
-        SetEditorFile(NomFichier);
+        SetEditorFile(NomFichier, stamp);
         TrayIcon1->SetVisible(false);
         RTF->setFocus();
 
@@ -167,11 +183,18 @@ QString TForm1::EditorFile() const
     return m_editorFile;
 }
 
-void TForm1::SetEditorFile(const QString &path)
+void TForm1::SetEditorFile(const QString &path, const FileStamp &stamp)
 {
     m_editorFile = path;
+    m_editorFileStamp = stamp;
     SetCurrentFile(path);
     setWindowTitle(path.isEmpty() ? QString::fromLatin1(DesignCaption) : DisplayFileName(QFileInfo(path).fileName()));
+}
+
+void TForm1::NoteFileWritten(const QString &path, const FileStamp &stamp)
+{
+    if (SameFile(path, m_editorFile))
+        m_editorFileStamp = stamp;
 }
 
 // --- New, save, save as -----------------------------------------------------------
@@ -212,7 +235,18 @@ void TForm1::BTN_SAVEExecute()
             WarnLocked();
             return;
         }
-        RTF->SaveToFile(path);
+        // Another program (or a colleague, on a shared folder) may have
+        // written the file since the editor took it: its version is not
+        // written over without asking. "Non" leaves it as it is and offers
+        // to save the message under another name.
+        if (StampOf(path) != m_editorFileStamp && !askReplaceOtherVersion(path)) {
+            btn_saveASExecute();
+            TrayIcon1->SetVisible(false);
+            return;
+        }
+        FileStamp written;
+        RTF->SaveToFile(path, &written);
+        m_editorFileStamp = written;
     } catch (const std::exception &e) {
         ReportError(474, e, QStringLiteral("btn_saveExecute + ") + DisplayFileName(path));
     }
@@ -250,9 +284,10 @@ void TForm1::btn_saveASExecute()
         WarnLocked();
         return;
     }
-    RTF->SaveToFile(path);
+    FileStamp written;
+    RTF->SaveToFile(path, &written);
     // From now on the editor holds the message of the file just written.
-    SetEditorFile(path);
+    SetEditorFile(path, written);
     JvFileListBox1->Update();
     btn_sauver->setEnabled(true);
 }
