@@ -131,6 +131,8 @@ private Q_SLOTS:
     void saveKeepsModeOwnerAndGroup();
     void saveThroughLinks_data();
     void saveThroughLinks();
+    void recentEntriesStayInTheFolder_data();
+    void recentEntriesStayInTheFolder();
 };
 
 // Each sequence is run as a user would; afterwards every file holds what the
@@ -720,6 +722,44 @@ void TestSaveSafety::saveThroughLinks()
     QCOMPARE(diskText(a), symbolic ? QStringLiteral("Nouveau") : QStringLiteral("Ancien"));
     QCOMPARE(filesIn(f.app.messageDir()), (QStringList{"a.rtf", "b.rtf"}));
     QCOMPARE(f.dialogs.texts(), QStringList{});
+}
+
+// An entry of the recent list names a message of the folder: one with a
+// folder part is kept in the list but opens nothing, so that Save cannot
+// write outside the folder either.
+void TestSaveSafety::recentEntriesStayInTheFolder_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("file"); // the file the entry would name, from the application folder
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("parent folder") << "../dehors" << "dehors.RTF" << false;
+    QTest::newRow("through a sub-folder") << "sous/../../dehors" << "dehors.RTF" << false;
+    QTest::newRow("sub-folder") << "sous/dedans" << "RTF/sous/dedans.RTF" << false;
+    QTest::newRow("two periods alone") << ".." << "RTF/...RTF" << false;
+    QTest::newRow("two periods in a name") << "Rdv..matin" << "RTF/Rdv..matin.rtf" << true;
+}
+
+void TestSaveSafety::recentEntriesStayInTheFolder()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, file);
+    QFETCH(bool, opens);
+    FormFixture f;
+    f.message(QStringLiteral("a.rtf"), rtf("Texte A"));
+    QDir().mkpath(f.app.file(QStringLiteral("RTF/sous")));
+    f.app.write(file, rtf("Secret"));
+    f.app.write(QStringLiteral("DERNIERS.TXT"), entry.toUtf8() + "\r\n");
+    TForm1 *w = f.start();
+    w->RTF->SetText(QStringLiteral("Mon message"));
+    QTest::mouseClick(w->ListBox1->viewport(), Qt::LeftButton, {},
+                      w->ListBox1->visualItemRect(w->ListBox1->item(0)).center());
+    QCOMPARE(w->RTF->Text(), opens ? QStringLiteral("Secret") : QStringLiteral("Mon message"));
+    w->RTF->SetText(QStringLiteral("Écrasé"));
+    w->BTN_SAVE->trigger(); // a message of no file: a name is asked (cancelled)
+    QCOMPARE(diskText(f.app.file(file)), opens ? QStringLiteral("Écrasé") : QStringLiteral("Secret"));
+    QCOMPARE(f.dialogs.saves.size(), opens ? 0 : 1);
+    f.close();
+    QCOMPARE(f.app.read(QStringLiteral("DERNIERS.TXT")), entry.toUtf8() + "\r\n");
 }
 
 QTEST_MAIN(TestSaveSafety)

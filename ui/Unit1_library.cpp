@@ -63,6 +63,15 @@ QString findWithAnyExtensionCase(const QString &path)
     return path;
 }
 
+// A recent entry names a message of the folder only when it is a bare name:
+// with no folder part it cannot lead out of the folder ("Rdv..matin" is a
+// name like any other). Anything else was not written by this program.
+bool isBareName(const QString &entry)
+{
+    return !entry.isEmpty() && !entry.contains(QLatin1Char('/')) && !entry.contains(QChar(0))
+        && entry != QLatin1String(".") && entry != QLatin1String("..");
+}
+
 // The exact file a recent entry was recorded from in this session, when its
 // name is not UTF-8: the entry's text alike would also fit its UTF-8 twin.
 constexpr int kRecentFileRole = Qt::UserRole + 1;
@@ -325,6 +334,9 @@ void TForm1::ListBox1Click()
         ChargeMessage(recorded, false);
         return;
     }
+    // An entry that is not a bare name stays in the list, and opens nothing.
+    if (!isBareName(item->text()))
+        return;
     QString dir = JvFileListBox1->Directory();
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
