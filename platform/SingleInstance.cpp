@@ -37,9 +37,9 @@ QString TSingleInstance::ServerName(const QString &appDir)
     if (folder.isEmpty())
         folder = QDir::cleanPath(QDir(appDir).absolutePath());
     const QByteArray key = QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256).toHex().left(20);
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty())
-        runtime = QDir::tempPath() + QStringLiteral("/causelin-") + QString::number(::geteuid());
+        return QDir::tempPath() + QStringLiteral("/causelin-%1-").arg(::geteuid()) + QString::fromLatin1(key);
     return runtime + QStringLiteral("/causelin-") + QString::fromLatin1(key);
 }
 

@@ -4,6 +4,8 @@
 
 #include "platform/SingleInstance.h"
 
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QWidget>
 
@@ -69,6 +71,7 @@ void TestInstance::secondStart_data()
     QTest::newRow("a copy of the same folder") << "same folder" << true;
     QTest::newRow("a copy of another folder") << "other folder" << false;
     QTest::newRow("a socket left by a crash") << "stale socket" << false;
+    QTest::newRow("a copy that does not answer") << "silent copy" << false;
 }
 
 void TestInstance::secondStart()
@@ -101,6 +104,19 @@ void TestInstance::secondStart()
         window.setWindowState(Qt::WindowMinimized);
     } else if (before == QLatin1String("stale socket")) {
         leaveStaleSocket(TSingleInstance::ServerName(appDir));
+    }
+    // A copy hung at its socket: this start runs, and leaves the socket alone.
+    QLocalServer silent;
+    if (before == QLatin1String("silent copy")) {
+        QVERIFY(silent.listen(TSingleInstance::ServerName(appDir)));
+        TSingleInstance started(appDir);
+        QVERIFY(!started.HandOver());
+        QVERIFY(!started.Listening());
+        QVERIFY(silent.isListening());
+        QLocalSocket probe;
+        probe.connectToServer(TSingleInstance::ServerName(appDir));
+        QVERIFY(probe.waitForConnected(1000));
+        return;
     }
 
     if (handsOver) {
