@@ -87,13 +87,23 @@ private:
 // collator's sort keys (which in the C locale would not ignore case).
 QStringList sortedForDisplay(const QStringList &names)
 {
+    // Names carrying bytes are sorted as they are shown.
+    QStringList shown;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!CarriesBytes(names.at(i)))
+            continue;
+        if (shown.isEmpty())
+            shown = names;
+        shown[i] = DisplayFileName(names.at(i));
+    }
+    const QStringList &keyNames = shown.isEmpty() ? names : shown;
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<qsizetype> order(size_t(names.size()));
     std::iota(order.begin(), order.end(), 0);
     const auto tieBreak = [&names](qsizetype a, qsizetype b) { return names.at(a) < names.at(b); };
     if (collator.locale().language() == QLocale::C) {
-        const FoldedNames folded(names);
+        const FoldedNames folded(keyNames);
         std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
             const int c = folded.at(a).compare(folded.at(b));
             return c != 0 ? c < 0 : tieBreak(a, b);
@@ -101,7 +111,7 @@ QStringList sortedForDisplay(const QStringList &names)
     } else {
         std::vector<QCollatorSortKey> keys;
         keys.reserve(size_t(names.size()));
-        for (const QString &name : names)
+        for (const QString &name : keyNames)
             keys.push_back(collator.sortKey(name));
         std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
             const int c = keys[size_t(a)].compare(keys[size_t(b)]);
@@ -132,7 +142,8 @@ bool isMessageFileName(const char *name)
 
 // Names of the message files directly in a folder, in display order.
 // Hidden files (names starting with ".") are left out; names that are not
-// valid UTF-8 (carried over from another system) are listed. The folder is read
+// valid UTF-8 (carried over from another system) are listed with their bytes
+// (see FileNames.h), so that each row names its own file. The folder is read
 // with readdir, whose entry types spare a stat of every file: only links
 // (and entries of file systems that give no type) are looked up, so that
 // links to files are listed and broken links, folders, sockets, pipes and
@@ -153,7 +164,7 @@ QStringList messageFileNames(const QString &dir)
             regular = ::fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
         }
         if (regular)
-            names.append(DecodeFileName(entry->d_name, qsizetype(std::strlen(entry->d_name)))); // not UTF-8: Latin-1
+            names.append(DecodeFileName(entry->d_name, qsizetype(std::strlen(entry->d_name))));
     }
     ::closedir(folder);
 
@@ -196,7 +207,7 @@ QString cleanAbsolute(const QString &dir)
 
 bool enterFolder(const QString &dir)
 {
-    return !dir.isEmpty() && ::chdir(QFile::encodeName(dir).constData()) == 0;
+    return !dir.isEmpty() && ::chdir(NativeFileName(dir).constData()) == 0;
 }
 
 } // namespace
@@ -222,7 +233,7 @@ public:
     {
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_names.size())
             return QVariant();
-        return m_names.at(index.row());
+        return DisplayFileName(m_names.at(index.row()));
     }
 
 private:
@@ -354,7 +365,14 @@ void TJvFileListBox::checkIndex(int index) const
 QString TJvFileListBox::ItemText(int index) const
 {
     checkIndex(index);
-    return m_model->names().at(index);
+    return DisplayFileName(m_model->names().at(index));
+}
+
+QString TJvFileListBox::ItemPath(int index) const
+{
+    checkIndex(index);
+    const QString separator = m_directory.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+    return m_directory + separator + m_model->names().at(index);
 }
 
 QRect TJvFileListBox::RowRect(int index) const
@@ -392,8 +410,7 @@ QString TJvFileListBox::FileName() const
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !selectionModel()->isSelected(current))
         return QString();
-    const QString separator = m_directory.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
-    return m_directory + separator + m_model->names().at(current.row());
+    return ItemPath(current.row());
 }
 
 TJvFileListBox::State TJvFileListBox::state() const

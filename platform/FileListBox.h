@@ -65,8 +65,13 @@ public:
     void Update();
 
     int Count() const;
-    // Raises EListError "Index de liste hors limites (<index>)" out of range.
+    // The name an item shows. Raises EListError "Index de liste hors limites
+    // (<index>)" out of range.
     QString ItemText(int index) const;
+    // Directory, "/" and the item's own name, which may carry the bytes of a
+    // name that is not UTF-8 (see FileNames.h): the path of that very file.
+    // Raises EListError out of range.
+    QString ItemPath(int index) const;
     // Where an item stands in the viewport.
     QRect RowRect(int index) const;
 
@@ -81,8 +86,8 @@ public:
     bool Selected(int index) const;
     void SetSelected(int index, bool selected);
 
-    // Directory, "/" and the current item's text when the current item is
-    // selected; empty otherwise.
+    // The current item's ItemPath when the current item is selected; empty
+    // otherwise.
     QString FileName() const;
 
 signals:

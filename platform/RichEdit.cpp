@@ -229,7 +229,7 @@ void openMessageFile(const QString &path, QFile &file)
         const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
         if (fd >= 0)
             ::close(fd);
-        throw EFileError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(path, reason));
+        throw EFileError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(DisplayFileName(path), reason));
     }
 }
 
@@ -376,12 +376,12 @@ void TRichEdit::rebuild(const std::function<void(QTextCursor &)> &build)
     setCurrentCharFormat(QTextCursor(doc).charFormat());
 }
 
-void TRichEdit::SaveToFile(const QString &path) const
+void TRichEdit::SaveToFile(const QString &path, FileStamp *written) const
 {
     const QByteArray data = SaveToStream();
     QString reason;
-    if (!ReplaceFileContent(path, data, &reason))
-        throw EFileError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(path, reason));
+    if (!ReplaceFileContent(path, data, &reason, written))
+        throw EFileError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(DisplayFileName(path), reason));
 }
 
 QByteArray TRichEdit::SaveToStream() const

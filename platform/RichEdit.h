@@ -11,6 +11,8 @@
 
 #include <functional>
 
+struct FileStamp;
+
 class TRichEdit : public QTextEdit {
     Q_OBJECT
 public:
@@ -49,8 +51,9 @@ public:
     // Lines end at LF (a CR LF stays as it is).
     static QString PreviewOfText(const QString &text, int maxChars = 1000, int maxLines = 20);
     // Write the whole document as RTF. SaveToFile replaces the file
-    // atomically and raises EFileError ("Impossible de créer le fichier ...").
-    void SaveToFile(const QString &path) const;
+    // atomically and raises EFileError ("Impossible de créer le fichier ...");
+    // `written`, when given, receives the state of the file as written.
+    void SaveToFile(const QString &path, FileStamp *written = nullptr) const;
     QByteArray SaveToStream() const;
     // EM_STREAMIN with SF_RTF|SFF_SELECTION: the RTF replaces the selection,
     // formatting included. Returns false (nothing changed) when it cannot be

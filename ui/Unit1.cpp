@@ -1,6 +1,8 @@
 // Building the main window: its commands and menus.
 #include "ui/Unit1.h"
 
+#include "platform/FileNames.h"
+
 #include "lib/kx32_ini.h"
 #include "platform/Application.h"
 #include "platform/FileListBox.h"
@@ -336,5 +338,5 @@ QString TForm1::CurrentFile() const
 
 void TForm1::SetCurrentFile(const QString &path)
 {
-    StatusPanel0->setText(path);
+    StatusPanel0->setText(DisplayFileName(path));
 }

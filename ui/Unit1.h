@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "lib/SideFile.h"
+#include "lib/TextFile.h"
+#include "platform/FileWrite.h"
 #include "platform/MonthCalendar.h"
 
 class QAction;
@@ -129,8 +131,13 @@ public:
     void SetCurrentFile(const QString &path);
     // The file whose message the editor holds: the one Save writes to. Empty
     // when the editor holds a new message or one whose file did not load.
+    // The stamp is the file's state as the editor took it (read or written):
+    // Save asks before writing over a file whose state is another.
     QString EditorFile() const;
-    void SetEditorFile(const QString &path);
+    void SetEditorFile(const QString &path, const FileStamp &stamp = FileStamp());
+    // A file was written outside Save: when it is the editor's own, its new
+    // state is the one Save expects.
+    void NoteFileWritten(const QString &path, const FileStamp &stamp);
 
     // --- Window handlers ----------------------------------------------------
     void FormCreate();
@@ -246,6 +253,7 @@ private:
     bool findInMenu(QMenu *menu, const QKeySequence &key, QAction **found) const;
 
     QString m_editorFile;
+    FileStamp m_editorFileStamp;
     QHash<QWidget *, QMenu *> m_popups;  // context menu of each control
     void loadSettings();
     static QString messageFolder();

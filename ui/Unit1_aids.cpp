@@ -3,13 +3,14 @@
 
 #include "lib/Markers.h"
 #include "platform/FileListBox.h"
+#include "platform/FileNames.h"
 #include "platform/RichEdit.h"
 
 #include <QFileInfo>
 
 QString TForm1::CaptionFileName() const
 {
-    return QFileInfo(JvFileListBox1->FileName()).fileName();
+    return DisplayFileName(QFileInfo(JvFileListBox1->FileName()).fileName());
 }
 
 void TForm1::PointeInsertionExecute()

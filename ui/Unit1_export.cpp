@@ -4,6 +4,8 @@
 #include "lib/HtmlExport.h"
 #include "lib/kx32_WEB.h"
 #include "platform/FileListBox.h"
+#include "platform/FileNames.h"
+#include "platform/FileWrite.h"
 #include "platform/RichEdit.h"
 #include "platform/TrayIcon.h"
 #include "platform/WebView.h"
@@ -28,8 +30,11 @@ void TForm1::BTN_COPYExecute()
     QApplication::processEvents();
     WebBrowser_CopyToClipBoard(WebBrowser1);
     QApplication::processEvents();
-    RTF->SaveToFile(MessageDir + QStringLiteral("/_DERNIER.RTF"));
-    const QString name = QFileInfo(JvFileListBox1->FileName()).completeBaseName();
+    const QString last = MessageDir + QStringLiteral("/_DERNIER.RTF");
+    FileStamp written;
+    RTF->SaveToFile(last, &written);
+    NoteFileWritten(last, written);
+    const QString name = DisplayFileName(QFileInfo(JvFileListBox1->FileName()).completeBaseName());
     JvFileListBox1->Update();
     TrayIcon1->SetVisible(true);
     TrayIcon1->BalloonHint = name;

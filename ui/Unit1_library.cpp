@@ -8,9 +8,11 @@
 #include "lib/kx32_LISTES.h"
 #include "lib/kx32_ini.h"
 #include "platform/Desktop.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/FileListBox.h"
 #include "platform/FileNames.h"
+#include "platform/FileWrite.h"
 #include "platform/NumberListBox.h"
 #include "platform/RichEdit.h"
 #include "platform/TrayIcon.h"
@@ -29,7 +31,8 @@
 
 namespace {
 
-// The file name without folder and without its last extension.
+// The file name without folder and without its last extension, as the
+// program carries it (see FileNames.h).
 QString entryName(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -43,7 +46,7 @@ QString entryName(const QString &path)
 // and "été.rtf" are two messages.
 QString findWithAnyExtensionCase(const QString &path)
 {
-    if (QFileInfo::exists(path))
+    if (PathExists(path))
         return path;
     const QFileInfo info(path);
     const QString wanted = info.fileName();
@@ -58,6 +61,30 @@ QString findWithAnyExtensionCase(const QString &path)
             return dir.filePath(name);
     }
     return path;
+}
+
+// A recent entry names a message of the folder only when it is a bare name:
+// with no folder part it cannot lead out of the folder ("Rdv..matin" is a
+// name like any other). Anything else was not written by this program.
+bool isBareName(const QString &entry)
+{
+    return !entry.isEmpty() && !entry.contains(QLatin1Char('/')) && !entry.contains(QChar(0))
+        && entry != QLatin1String(".") && entry != QLatin1String("..");
+}
+
+// The exact file a recent entry was recorded from in this session, when its
+// name is not UTF-8: the entry's text alike would also fit its UTF-8 twin.
+constexpr int kRecentFileRole = Qt::UserRole + 1;
+
+bool askReplaceOtherVersion(const QString &path)
+{
+    return Dialogs().question(
+        DialogCaption(TMsgDlgType::mtConfirmation),
+        QStringLiteral("Le fichier %1 a changé sur le disque depuis que vous l'avez ouvert : "
+                       "un autre programme ou un collègue l'a modifié.\n\n"
+                       "Voulez-vous remplacer cette autre version par votre message ?\n"
+                       "(Non : le fichier reste tel quel et vous pouvez enregistrer votre message sous un autre nom.)")
+            .arg(DisplayFileName(QFileInfo(path).fileName())));
 }
 
 void WarnLocked()
@@ -117,8 +144,10 @@ void TForm1::JvFileListBox1Click()
     }
 }
 
-void TForm1::ChargeMessage(const QString &NomFichier, bool AjoutListe)
+void TForm1::ChargeMessage(const QString &NomFichierAsked, bool AjoutListe)
 {
+    // A name given as text (the recent list's) stays with the file it found.
+    const QString NomFichier = ExactFileName(NomFichierAsked);
     if (NomFichier.isEmpty() || !IsFile(NomFichier))
         return;
     btn_sauver->setEnabled(true);
@@ -127,12 +156,15 @@ void TForm1::ChargeMessage(const QString &NomFichier, bool AjoutListe)
     bool loaded = false;
     try {
         SetCurrentFile(NomFichier);
-        setWindowTitle(QFileInfo(NomFichier).fileName());
+        setWindowTitle(DisplayFileName(QFileInfo(NomFichier).fileName()));
         if (AjoutListe)
             AddLISTEExecute();
+        // The state is taken before the read: a change made while the file
+        // is read is one Save must ask about.
+        const FileStamp stamp = StampOf(NomFichier);
         RTF->LoadFromFile(NomFichier);
         loaded = true;
-        SetEditorFile(NomFichier);
+        SetEditorFile(NomFichier, stamp);
         TrayIcon1->SetVisible(false);
         RTF->setFocus();
 
@@ -160,11 +192,18 @@ QString TForm1::EditorFile() const
     return m_editorFile;
 }
 
-void TForm1::SetEditorFile(const QString &path)
+void TForm1::SetEditorFile(const QString &path, const FileStamp &stamp)
 {
     m_editorFile = path;
+    m_editorFileStamp = stamp;
     SetCurrentFile(path);
-    setWindowTitle(path.isEmpty() ? QString::fromLatin1(DesignCaption) : QFileInfo(path).fileName());
+    setWindowTitle(path.isEmpty() ? QString::fromLatin1(DesignCaption) : DisplayFileName(QFileInfo(path).fileName()));
+}
+
+void TForm1::NoteFileWritten(const QString &path, const FileStamp &stamp)
+{
+    if (SameFile(path, m_editorFile))
+        m_editorFileStamp = stamp;
 }
 
 // --- New, save, save as -----------------------------------------------------------
@@ -195,7 +234,7 @@ void TForm1::BTN_SAVEExecute()
     // A message of no file (a new one, the start-up text, one whose file
     // failed to load or has gone) is given a name, as with "save as".
     const QString path = m_editorFile;
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
+    if (path.isEmpty() || !PathExists(path)) {
         btn_saveASExecute();
         TrayIcon1->SetVisible(false);
         return;
@@ -205,9 +244,20 @@ void TForm1::BTN_SAVEExecute()
             WarnLocked();
             return;
         }
-        RTF->SaveToFile(path);
+        // Another program (or a colleague, on a shared folder) may have
+        // written the file since the editor took it: its version is not
+        // written over without asking. "Non" leaves it as it is and offers
+        // to save the message under another name.
+        if (StampOf(path) != m_editorFileStamp && !askReplaceOtherVersion(path)) {
+            btn_saveASExecute();
+            TrayIcon1->SetVisible(false);
+            return;
+        }
+        FileStamp written;
+        RTF->SaveToFile(path, &written);
+        m_editorFileStamp = written;
     } catch (const std::exception &e) {
-        ReportError(474, e, QStringLiteral("btn_saveExecute + ") + path);
+        ReportError(474, e, QStringLiteral("btn_saveExecute + ") + DisplayFileName(path));
     }
     TrayIcon1->SetVisible(false);
 }
@@ -238,14 +288,15 @@ void TForm1::btn_saveASExecute()
             return;
         path = existing;
     }
-    if (QFileInfo::exists(path) && IsReadOnly(path)) {
+    if (PathExists(path) && IsReadOnly(path)) {
         // A locked message is never written over, whatever the account may do.
         WarnLocked();
         return;
     }
-    RTF->SaveToFile(path);
+    FileStamp written;
+    RTF->SaveToFile(path, &written);
     // From now on the editor holds the message of the file just written.
-    SetEditorFile(path);
+    SetEditorFile(path, written);
     JvFileListBox1->Update();
     btn_sauver->setEnabled(true);
 }
@@ -264,18 +315,27 @@ void TForm1::RTFMouseMove()
 
 void TForm1::AddLISTEExecute()
 {
-    const QString entry = entryName(JvFileListBox1->FileName());
+    const QString path = JvFileListBox1->FileName();
+    const QString entry = DisplayFileName(entryName(path));
     DeleteListItem(entry, ListBox1);
-    if (ListBox1->count() == 0)
-        ListBox1->addItem(entry);
-    else
-        ListBox1->insertItem(0, entry);
+    auto *item = new QListWidgetItem(entry);
+    if (CarriesBytes(path))
+        item->setData(kRecentFileRole, path);
+    ListBox1->insertItem(0, item);
 }
 
 void TForm1::ListBox1Click()
 {
     QListWidgetItem *item = ListBox1->currentItem();
     if (!item)
+        return;
+    const QString recorded = item->data(kRecentFileRole).toString();
+    if (!recorded.isEmpty()) {
+        ChargeMessage(recorded, false);
+        return;
+    }
+    // An entry that is not a bare name stays in the list, and opens nothing.
+    if (!isBareName(item->text()))
         return;
     QString dir = JvFileListBox1->Directory();
     if (!dir.endsWith(QLatin1Char('/')))
@@ -307,13 +367,15 @@ void TForm1::Restaurer1Click()
 
 void TForm1::rier1Click()
 {
-    QStringList entries;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        entries << ListBox1->item(i)->text();
+    // The entries move with what they know of their file.
+    QList<QListWidgetItem *> entries;
+    while (ListBox1->count() > 0)
+        entries << ListBox1->takeItem(0);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
-    ListBox1->clear();
-    ListBox1->addItems(entries);
+    std::stable_sort(entries.begin(), entries.end(), [&collator](const QListWidgetItem *a, const QListWidgetItem *b) {
+        return collator.compare(a->text(), b->text()) < 0;
+    });
+    for (QListWidgetItem *item : entries)
+        ListBox1->addItem(item);
 }

@@ -7,6 +7,7 @@
 #include "lib/kx32_ini.h"
 #include "platform/Application.h"
 #include "platform/FileListBox.h"
+#include "platform/FileNames.h"
 #include "platform/NumberListBox.h"
 #include "platform/RichEdit.h"
 
@@ -32,10 +33,7 @@ void TForm1::connectSnippets()
 // when there is no such file in the list.
 QString TForm1::SnippetPath(int n) const
 {
-    QString dir = JvFileListBox1->Directory();
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir + JvFileListBox1->ItemText(n);
+    return JvFileListBox1->ItemPath(n);
 }
 
 void TForm1::JvListBox1Click()
@@ -54,7 +52,7 @@ void TForm1::JvListBox1Click()
         if (n >= 0 && n < JvFileListBox1->Count())
             JvFileListBox1->SetSelected(n, true);
         const QString path = SnippetPath(n);
-        if (QFileInfo(path).isFile()) {
+        if (IsFile(path)) {
             RTF_TEMP->LoadFromFile(path);
             JvListBox1->setToolTip(TRichEdit::PreviewOfText(RTF_TEMP->Text()));
         }
