@@ -28,6 +28,22 @@ bool DeleteListItem(const QString &text, QListWidget *list)
     return false;
 }
 
+QString OneLinePhrase(const QString &text)
+{
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i; // CR LF is one break
+        if (c == u'\r' || c == u'\n' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029)
+            line += QLatin1Char(' ');
+        else
+            line += QChar(c);
+    }
+    return line;
+}
+
 bool AddToJvCombo(TJvComboBox *combo, QString text, bool upper, bool announce)
 {
     int added = -1;
@@ -38,7 +54,11 @@ bool AddToJvCombo(TJvComboBox *combo, QString text, bool upper, bool announce)
             text = combo->Text();
         if (text.isEmpty())
             return false;
-        text = combo->Text();
+        // A phrase is one line: a pasted text of several lines is learned
+        // with each of its line breaks as one space.
+        text = OneLinePhrase(combo->Text());
+        if (text != combo->Text())
+            combo->SetText(text);
         if (upper)
             text = AsciiUpperCase(text);
         const QString wanted = AsciiUpperCase(text);

@@ -63,6 +63,10 @@ protected:
         m_pressedOnItem = event->button() == Qt::LeftButton && index.isValid();
         if (m_pressedOnItem)
             m_owner->userSelect(index.row());
+        // A right press on an entry selects it: the pop-up menu that follows
+        // acts on the entry under the pointer.
+        else if (event->button() == Qt::RightButton && index.isValid())
+            m_owner->userSelect(index.row());
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {

@@ -9,6 +9,7 @@
 #include "platform/SimpleCombo.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -78,7 +79,9 @@ private Q_SLOTS:
     void learning_data();
     void learning();
     void selectedPhraseIsNotLearnedAgain();
-    void deleteThenLeaveLearnsAgain();
+    void deleteThenLeaveLearnsNothing();
+    void rightClickActsOnThePhraseUnderThePointer();
+    void pastedLinesAreOnePhrase();
     void leavingTheWindowLearnsNothing();
     void insert();
     void insertWithoutSelection();
@@ -153,14 +156,16 @@ void TestPhrases::selectedPhraseIsNotLearnedAgain()
     QCOMPARE(f.dialogs.texts(), QStringList());
 }
 
-void TestPhrases::deleteThenLeaveLearnsAgain()
+// A deleted phrase stays deleted: the edit line lets it go, and leaving the
+// list learns nothing.
+void TestPhrases::deleteThenLeaveLearnsNothing()
 {
     PhraseWindow f;
     TJvComboBox *list = f.w->Liste[1];
     f.click(list, 0);
     f.w->Supprimer2->trigger();
     QCOMPARE(list->ItemCount(), 0);
-    QCOMPARE(list->Text(), QStringLiteral("Chère madame,"));
+    QCOMPARE(list->Text(), QString());
     QCOMPARE(f.dialogs.texts(), QStringList());
 
     // With nothing selected, "Supprimer" does nothing.
@@ -168,8 +173,47 @@ void TestPhrases::deleteThenLeaveLearnsAgain()
     QCOMPARE(f.dialogs.texts(), QStringList());
 
     f.clickEditor();
-    QCOMPARE(list->Items(), QStringList{QStringLiteral("Chère madame,")});
-    QCOMPARE(f.dialogs.texts(), QStringList{notice(QStringLiteral("Chère madame,"))});
+    QCOMPARE(list->Items(), QStringList());
+    QCOMPARE(f.dialogs.texts(), QStringList());
+}
+
+// A right click on a phrase selects it before the menu opens, right after
+// start too; a right click beside the phrases keeps the error of no selection.
+void TestPhrases::rightClickActsOnThePhraseUnderThePointer()
+{
+    PhraseWindow f;
+    TJvComboBox *list = f.w->Liste[1];
+    f.click(list, 0, Qt::RightButton);
+    QCOMPARE(list->ItemIndex(), 0);
+    QCOMPARE(QApplication::focusWidget(), list->Edit());
+    f.w->Insrer1->trigger();
+    QCOMPARE(f.dialogs.texts(), QStringList());
+    QCOMPARE(f.w->RTF->Text(), QStringLiteral("Début Chère madame,\r\n\r\nfin"));
+
+    TJvComboBox *other = f.w->Liste[0];
+    QListWidget *view = other->List();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, QPoint(5, view->viewport()->height() - 3));
+    QCOMPARE(other->ItemIndex(), -1);
+    f.w->Insrer1->trigger();
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Index de liste hors limites (-1)")});
+}
+
+// A pasted text of several lines is learned as one phrase, its line breaks
+// turned into spaces, and comes back as one phrase.
+void TestPhrases::pastedLinesAreOnePhrase()
+{
+    PhraseWindow f;
+    TJvComboBox *list = f.w->Liste[4];
+    list->Edit()->setFocus(Qt::MouseFocusReason);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Merci de votre retour.\r\nÀ bientôt\n"));
+    QTest::keyClick(list->Edit(), Qt::Key_V, Qt::ControlModifier);
+    f.clickEditor();
+    const QString phrase = QStringLiteral("Merci de votre retour. À bientôt ");
+    QCOMPARE(list->Items(), QStringList{phrase});
+    QCOMPARE(list->Text(), phrase);
+    QFile side(f.app.file(QStringLiteral("Liste5.txt")));
+    QVERIFY(side.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(side.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 1);
 }
 
 // Switching to another window, or minimizing, is not leaving the list.
@@ -204,7 +248,7 @@ void TestPhrases::insert()
     f.type(list, QStringLiteral("Bien")); // selects the phrase it begins
     f.click(list, 0, Qt::RightButton);
     QCOMPARE(list->ItemIndex(), 0);
-    QCOMPARE(list->Text(), QStringLiteral("Bien"));
+    QCOMPARE(list->Text(), QStringLiteral("Bien cordialement."));
 
     f.w->Insrer1->trigger();
     QCOMPARE(f.w->RTF->Text(), QStringLiteral("Début Bien cordialement.\r\n\r\n"));
@@ -214,7 +258,7 @@ void TestPhrases::insert()
     QCOMPARE(f.dialogs.texts(), QStringList());
 
     f.clickEditor();
-    QCOMPARE(list->Items(), (QStringList{QStringLiteral("Bien cordialement."), QStringLiteral("Bien")}));
+    QCOMPARE(list->Items(), QStringList{QStringLiteral("Bien cordialement.")});
 }
 
 void TestPhrases::insertWithoutSelection()

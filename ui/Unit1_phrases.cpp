@@ -63,7 +63,12 @@ void TForm1::Supprimer2Click()
 {
     TJvComboBox *combo = FocusedJvCombo();
     if (combo && combo->ItemIndex() >= 0) {
+        const QString deleted = combo->SelectedItem();
         combo->DeleteItem(combo->ItemIndex());
+        // A phrase list's edit line lets the deleted phrase go too: it would
+        // be learned again as soon as the focus leaves the list.
+        if (combo != combosize && AsciiUpperCase(combo->Text()) == AsciiUpperCase(deleted))
+            combo->SetText(QString());
         savePhraseList(combo);
     }
 }
