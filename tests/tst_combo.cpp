@@ -207,9 +207,11 @@ void ComboTest::mouseSelection()
     QCOMPARE(w.first->ItemIndex(), 1);
     QCOMPARE(log.take(), QStringLiteral("click change dblclick"));
 
+    // A right click selects the entry under the pointer, for the pop-up
+    // menu that follows to act on it.
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowCentre(list, 3));
-    QCOMPARE(w.first->ItemIndex(), 1);
-    QCOMPARE(log.take(), QString());
+    QCOMPARE(w.first->ItemIndex(), 3);
+    QCOMPARE(log.take(), QStringLiteral("click change"));
 }
 
 void ComboTest::keyboardSelection_data()
