@@ -102,6 +102,73 @@ long peakKiB()
     return usage.ru_maxrss;
 }
 
+// A red 6 x 4 bitmap (as redImage) as a DIB (no file header).
+QByteArray dib6x4()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    redImage(6, 4).convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+    return buffer.data().mid(14);
+}
+
+void le16(QByteArray &out, int v)
+{
+    out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+}
+
+void le32(QByteArray &out, quint32 v)
+{
+    le16(out, int(v & 0xFFFF));
+    le16(out, int(v >> 16));
+}
+
+// A Windows metafile that stretches `dib` onto the page (META_STRETCHDIB).
+QByteArray wmfHolding(const QByteArray &dib)
+{
+    QByteArray record;
+    le32(record, 0x00CC0020); // SRCCOPY
+    le16(record, 0);          // DIB_RGB_COLORS
+    for (int v : {4, 6, 0, 0, 4, 6, 0, 0})
+        le16(record, v);
+    record += dib;
+    if (record.size() % 2)
+        record += char(0);
+    const quint32 recordWords = quint32(6 + record.size()) / 2;
+    QByteArray wmf;
+    for (int v : {1, 9, 0x300})
+        le16(wmf, v);
+    le32(wmf, 9 + recordWords + 3);
+    le16(wmf, 0);
+    le32(wmf, recordWords);
+    le16(wmf, 0);
+    le32(wmf, recordWords);
+    le16(wmf, 0x0F43);
+    wmf += record;
+    le32(wmf, 3);
+    le16(wmf, 0); // META_EOF
+    return wmf;
+}
+
+// An enhanced metafile that stretches `dib` onto the page (EMR_STRETCHDIBITS).
+QByteArray emfHolding(const QByteArray &dib)
+{
+    const quint32 header = quint8(dib.at(0)) | quint32(quint8(dib.at(1))) << 8; // no colour table at 24 bits
+    QByteArray emf;
+    le32(emf, 0x51);
+    le32(emf, quint32(80 + dib.size()));
+    for (int i = 0; i < 4; ++i)
+        le32(emf, 0); // bounds
+    for (quint32 v : {0u, 0u, 0u, 0u, 6u, 4u, 80u, header, 80u + header, quint32(dib.size()) - header, 0u,
+                      0x00CC0020u, 6u, 4u})
+        le32(emf, v);
+    emf += dib;
+    le32(emf, 14);
+    le32(emf, 20);
+    for (int i = 0; i < 3; ++i)
+        le32(emf, 0); // EMR_EOF
+    return emf;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<QByteArray>)
@@ -155,6 +222,16 @@ void TestRtfPictures::forms_data()
     QTest::newRow("WMF alone: a frame of its size (hundredths of a millimetre)")
         << "{\\pict\\wmetafile8\\picw2540\\pich1270 " + hexOf(wmf) + "}" << QSizeF(96, 48) << false << wmf
         << QList<QByteArray>() << QByteArrayList{"\\wmetafile8\\picw2540\\pich1270\r\n"};
+    // A metafile that puts one bitmap on the page (a pasted picture, a
+    // scanned logo) shows that bitmap; the metafile is kept as it was.
+    const QByteArray wmfDib = wmfHolding(dib6x4());
+    QTest::newRow("WMF holding a bitmap: drawn")
+        << "{\\pict\\wmetafile8\\picw159\\pich106\\picwgoal90\\pichgoal60 " + hexOf(wmfDib) + "}" << QSizeF(6, 4)
+        << true << wmfDib << QList<QByteArray>() << QByteArrayList{"\\wmetafile8\\picw159"};
+    const QByteArray emfDib = emfHolding(dib6x4());
+    QTest::newRow("EMF holding a bitmap: drawn")
+        << "{\\pict\\emfblip\\picwgoal90\\pichgoal60 " + hexOf(emfDib) + "}" << QSizeF(6, 4) << true << emfDib
+        << QList<QByteArray>() << QByteArrayList{"\\emfblip"};
     QTest::newRow("broken data: a frame")
         << QByteArray("{\\pict\\pngblip\\picwgoal300\\pichgoal150 89504e470d0a1a0a0000000d49484452}")
         << QSizeF(20, 10) << false << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << QList<QByteArray>()
@@ -238,8 +315,8 @@ void TestRtfPictures::realTemplates_data()
     QTest::addColumn<QStringList>("shown"); // per picture: its size, drawn or a frame
     QTest::newRow("LibreOffice: PNG with its metafile") << "lo_lettre_lien_logo.rtf" << QStringList{"96x32 drawn"};
     QTest::newRow("Word: scaled JPEG, EMF with a WMF alternative")
-        << "word_photo_jpeg_echelle.rtf" << QStringList{"96x72 drawn", "80x40 frame"};
-    QTest::newRow("WordPad: metafiles") << "wordpad_image_wmf.rtf" << QStringList{"96x32 frame", "80x40 frame"};
+        << "word_photo_jpeg_echelle.rtf" << QStringList{"96x72 drawn", "80x40 drawn"};
+    QTest::newRow("WordPad: metafiles holding bitmaps") << "wordpad_image_wmf.rtf" << QStringList{"96x32 drawn", "80x40 drawn"};
     QTest::newRow("mail program: PNG") << "mail_reponse_client.rtf" << QStringList{"80x40 drawn"};
 }
 

@@ -105,6 +105,78 @@ QByteArray dibAsBmp(const QByteArray &dib)
     return bmp;
 }
 
+// A DIB header's size, as one of the known headers has it.
+bool dibHeaderAt(const QByteArray &d, qint64 at)
+{
+    if (at < 0 || at + 40 > d.size())
+        return false;
+    const quint32 size = readLe32(d, int(at));
+    return size == 12 || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 || size == 124;
+}
+
+// The bitmap a metafile draws, as a DIB: most metafiles of word processors
+// and mail programs are a bitmap put on the page by one record (a pasted
+// picture, a scanned logo). The largest such bitmap; empty when the
+// metafile holds none (drawings, text): Qt draws no metafile itself.
+QByteArray metafileBitmap(const QByteArray &data, PictureType type)
+{
+    QByteArray best;
+    const qint64 n = data.size();
+    if (type == PictureType::Wmf) {
+        qint64 at = 0;
+        if (data.startsWith("\xD7\xCD\xC6\x9A"))
+            at = 22; // the placeable header
+        if (at + 18 > n)
+            return QByteArray();
+        at += qint64(readLe16(data, int(at) + 2)) * 2; // the header, in words
+        while (at + 6 <= n) {
+            const qint64 size = qint64(readLe32(data, int(at))) * 2;
+            const quint16 function = readLe16(data, int(at) + 4);
+            if (size < 6 || at + size > n)
+                break;
+            // META_STRETCHDIB, META_DIBSTRETCHBLT, META_DIBBITBLT: the DIB
+            // follows their fixed fields.
+            qint64 dib = -1;
+            if (function == 0x0F43)
+                dib = at + 28;
+            else if (function == 0x0B41)
+                dib = at + 26;
+            else if (function == 0x0940)
+                dib = at + 22;
+            if (dib > 0 && dibHeaderAt(data, dib) && size - (dib - at) > best.size())
+                best = data.mid(dib, size - (dib - at));
+            if (function == 0)
+                break; // META_EOF
+            at += size;
+        }
+        return best;
+    }
+    if (type == PictureType::Emf) {
+        qint64 at = 0;
+        while (at + 8 <= n) {
+            const quint32 record = readLe32(data, int(at));
+            const qint64 size = readLe32(data, int(at) + 4);
+            if (size < 8 || at + size > n)
+                break;
+            // EMR_SETDIBITSTODEVICE, EMR_STRETCHDIBITS; EMR_BITBLT, EMR_STRETCHBLT:
+            // where their bitmap's header and bits are, within the record.
+            const qint64 fields = record == 0x50 || record == 0x51 ? 48 : record == 0x4C || record == 0x4D ? 84 : -1;
+            if (fields > 0 && fields + 16 <= size) {
+                const qint64 offBmi = readLe32(data, int(at + fields)), cbBmi = readLe32(data, int(at + fields + 4));
+                const qint64 offBits = readLe32(data, int(at + fields + 8)), cbBits = readLe32(data, int(at + fields + 12));
+                if (cbBmi >= 12 && cbBits > 0 && offBmi + cbBmi <= size && offBits + cbBits <= size
+                    && dibHeaderAt(data, at + offBmi) && cbBmi + cbBits > best.size())
+                    best = data.mid(at + offBmi, cbBmi) + data.mid(at + offBits, cbBits);
+            }
+            if (record == 14)
+                break; // EMR_EOF
+            at += size;
+        }
+        return best;
+    }
+    return QByteArray();
+}
+
 // The pixel size a picture's bytes claim, read from their header without decoding them.
 QSize claimedSize(const QByteArray &data, PictureType type)
 {
@@ -168,6 +240,10 @@ int g_decoded = 0;
 // or claim more than may be allocated.
 QImage decode(const QByteArray &data, PictureType type, QSize want)
 {
+    if (type == PictureType::Wmf || type == PictureType::Emf) {
+        const QByteArray dib = metafileBitmap(data, type);
+        return dib.isEmpty() ? QImage() : decode(dib, PictureType::Dib, want);
+    }
     if (!drawableType(type))
         return QImage();
     QByteArray bytes = type == PictureType::Dib ? dibAsBmp(data) : data;
