@@ -62,6 +62,44 @@ QString decodeWith(QStringConverter::Encoding encoding, const QByteArray &bytes,
     return text;
 }
 
+// UTF-8 in which a byte that is no part of a valid sequence (a Windows
+// byte in a file marked UTF-8) reads as its Windows-1252 character rather
+// than as U+FFFD, so that writing the text back loses nothing.
+QString decodeUtf8Leniently(const QByteArray &bytes)
+{
+    bool valid = false;
+    const QString strict = decodeWith(QStringConverter::Utf8, bytes, &valid);
+    if (valid)
+        return strict;
+    QString text;
+    text.reserve(bytes.size());
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const uchar b = p[i];
+        int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        bool ok = length > 0 && i + length <= n;
+        for (int k = 1; ok && k < length; ++k)
+            ok = (p[i + k] & 0xC0) == 0x80;
+        if (ok && length > 1) {
+            QStringDecoder one(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            const QString c = one.decode(QByteArrayView(bytes.constData() + i, length));
+            ok = !one.hasError();
+            if (ok)
+                text += c;
+        } else if (ok) {
+            text += QChar(b);
+        }
+        if (ok) {
+            i += length;
+        } else {
+            text += decodeCp1252(QByteArray(1, char(b)));
+            ++i;
+        }
+    }
+    return text;
+}
+
 QByteArray encodeWith(QStringConverter::Encoding encoding, const QString &text)
 {
     QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless
@@ -105,7 +143,7 @@ QString DecodeText(const QByteArray &bytes, TextEncoding *encoding)
     QString text;
     if (bytes.startsWith(kBomUtf8)) {
         found = TextEncoding::Utf8Bom;
-        text = decodeWith(QStringConverter::Utf8, bytes.mid(kBomUtf8.size()));
+        text = decodeUtf8Leniently(bytes.mid(kBomUtf8.size()));
     } else if (bytes.startsWith(kBomUtf16LE)) {
         found = TextEncoding::Utf16LE;
         text = decodeWith(QStringConverter::Utf16LE, bytes.mid(kBomUtf16LE.size()));

@@ -104,11 +104,12 @@ void TestSettings::sideFiles_data()
                                << QByteArray("\xFF\xFEo\0k\0\r\0\n\0f\0i\0n\0\r\0\n\0", 20);
     QTest::newRow("empty middle line") << QByteArray("a\r\n\r\nb") << QStringList{"a", "", "b"}
                                        << QByteArray("a\r\n\r\nb\r\nfin\r\n");
-    // A byte that is not UTF-8 in a file marked as UTF-8 reads as a
-    // replacement character: the file keeps it until the list is changed.
+    // A byte that is not UTF-8 in a file marked as UTF-8 (written by a
+    // Windows program) reads as its Windows character: the file keeps its
+    // bytes until the list is changed, then holds that character in UTF-8.
     QTest::newRow("stray Windows-1252 byte in UTF-8 with mark")
-        << QByteArray("\xEF\xBB\xBF" "caf\xE9\r\nd\xC3\xA9j\xC3\xA0\r\n") << QStringList{"caf\uFFFD", "déjà"}
-        << QByteArray("\xEF\xBB\xBF" "caf\xEF\xBF\xBD\r\nd\xC3\xA9j\xC3\xA0\r\nfin\r\n");
+        << QByteArray("\xEF\xBB\xBF" "caf\xE9 \x80\r\nd\xC3\xA9j\xC3\xA0\r\n") << QStringList{"café €", "déjà"}
+        << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9 \xE2\x82\xAC\r\nd\xC3\xA9j\xC3\xA0\r\nfin\r\n");
 }
 
 // Read in the file's own form; an unchanged list leaves its file's bytes as
