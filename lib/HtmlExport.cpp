@@ -153,6 +153,8 @@ Paragraph paragraphOf(const QTextBlock &block)
 struct RunFormat {
     QString opening;
     QString closing;
+    QString span;       // the SPAN opening alone
+    bool marks = false; // a link, raised or lowered text: no place for a list number
 
     bool operator==(const RunFormat &o) const { return opening == o.opening; }
 };
@@ -278,6 +280,7 @@ public:
                           .arg(QString::asprintf("%02X%02X%02X", colour.red(), colour.green(), colour.blue()))
                           .arg(points)
                           .arg(escapedFace, extra);
+        run.span = run.opening;
         // A link: web and mail addresses only; any other is written as its text.
         const QString href = linkAddress(fmt);
         if (!href.isEmpty())
@@ -303,6 +306,7 @@ public:
         if (!href.isEmpty())
             closing += QStringLiteral("</A>");
         run.closing = closing + QStringLiteral("</SPAN>");
+        run.marks = !href.isEmpty() || isRaised(fmt, true) || isRaised(fmt, false);
         return run;
     }
 
@@ -640,19 +644,20 @@ private:
             if (reopen)
                 text += flow.format.closing + flow.paragraph.closing();
         }
+        const bool marker = line.paragraphStart && !line.paragraph.marker.isEmpty();
         if (reopen) {
-            text += line.paragraph.opening() + line.startFormat.opening;
+            text += line.paragraph.opening();
+            // A number stands outside a link or a raised run that starts its item.
+            if (marker && line.startFormat.marks)
+                text += line.startFormat.span + markerBox(line.paragraph) + QStringLiteral("</SPAN>");
+            text += line.startFormat.opening;
             flow.paragraph = line.paragraph;
             flow.format = line.startFormat;
         }
+        if (marker && !line.startFormat.marks)
+            text += markerBox(line.paragraph);
         flow.open = true;
         flow.first = false;
-        if (line.paragraphStart && !line.paragraph.marker.isEmpty()) {
-            text += QStringLiteral("<SPAN style=\"display: inline-block; min-width: %1; text-indent: 0; white-space: pre;\">").arg(pixels(line.paragraph.hang));
-            for (const QChar c : line.paragraph.marker)
-                appendEscaped(c, text);
-            text += QStringLiteral("&nbsp;</SPAN>");
-        }
         QChar previous;
         for (const Segment &segment : line.segments) {
             if (!(segment.format == flow.format)) {
@@ -667,6 +672,17 @@ private:
             writeText(segment.text, previous, text);
         }
         m_out << text;
+    }
+
+    // A numbered item's number in a box as wide as its hanging indent; the
+    // space after it kept where white space collapses.
+    static QString markerBox(const Paragraph &paragraph)
+    {
+        QString box = QStringLiteral("<SPAN style=\"display: inline-block; min-width: %1; text-indent: 0; white-space: pre;\">")
+                          .arg(pixels(paragraph.hang));
+        for (const QChar c : paragraph.marker)
+            appendEscaped(c, box);
+        return box + QStringLiteral("&nbsp;</SPAN>");
     }
 
     void close(Flow &flow)

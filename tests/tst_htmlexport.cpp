@@ -445,6 +445,16 @@ void TestHtmlExport::tablesListsAndSpacing()
     };
     QCOMPARE(body.mid(0, expected.size()), expected);
     QCOMPARE(MailPlainText(body.join(QStringLiteral("\r\n"))), QStringLiteral("Un\nDeux\tx\n3. trois\nsuite\na\tb\nfin"));
+
+    // An item that starts with a link has its number outside the link.
+    QTextDocument linked;
+    QTextCursor lc(&linked);
+    Rtf::Read("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs16\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}"
+              "\\fi-360\\li720{\\field{\\*\\fldinst HYPERLINK \"https://exemple.fr/\"}{\\fldrslt site}} fin\\par}",
+              lc, QTextCharFormat());
+    const QString item = RichTextToHtmlLines(linked, defaultFormat()).join(QLatin1Char('\n'));
+    QVERIFY2(item.contains(QStringLiteral("1.&nbsp;</SPAN></SPAN><SPAN ")) && item.contains(QStringLiteral("<A HREF=\"https://exemple.fr/\">site")),
+             qPrintable(item));
 }
 
 // Every template of tests/data/rtf/real: the e-mail holds what the editor
