@@ -250,6 +250,7 @@ private:
     void attachPopup(QWidget *widget, QMenu *menu);
     bool routeKey(QKeyEvent *event);
     bool pressButtonByLetter(QKeyEvent *event);
+    void openContextMenuByKey(QWidget *focus);
     bool findInMenu(QMenu *menu, const QKeySequence &key, QAction **found) const;
 
     QString m_editorFile;

@@ -13,9 +13,12 @@
 #include "platform/Widgets.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -326,11 +329,48 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             save->click();
         return true;
     }
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+        openContextMenuByKey(widget);
+        return true;
+    }
     if (pressButtonByLetter(key))
         return true;
     bool consumed = false;
     RunGuarded([&] { consumed = routeKey(key); });
-    return consumed || QMainWindow::eventFilter(watched, event);
+    if (consumed)
+        return true;
+    // Alt with a character key that nothing above took does nothing: the
+    // character must not be typed into the editor, nor learned by a phrase
+    // list. AltGr, and Ctrl+Alt which stands for it on some keyboards,
+    // still type their characters.
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    if ((mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier | Qt::GroupSwitchModifier))
+        && !key->text().isEmpty() && key->text().at(0).isPrint())
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::openContextMenuByKey(QWidget *focus)
+{
+    // The menu the Menu key opens, at the place of the current entry or of
+    // the caret, else in the middle of the control. A list or an editor
+    // places its menus by the points of its viewport, as a click gives them.
+    QWidget *area = focus;
+    if (auto *scroll = qobject_cast<QAbstractScrollArea *>(focus))
+        area = scroll->viewport();
+    QPoint pos = area->rect().center();
+    auto *view = qobject_cast<QAbstractItemView *>(focus);
+    if (view && view->currentIndex().isValid()) {
+        const QRect item = view->visualRect(view->currentIndex()).intersected(area->rect());
+        if (!item.isEmpty())
+            pos = item.center();
+    } else if (!view) {
+        const QRect caret = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        if (caret.isValid() && area->rect().contains(caret.center()))
+            pos = caret.center();
+    }
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, pos, area->mapToGlobal(pos), Qt::NoModifier);
+    QApplication::sendEvent(focus, &menu);
 }
 
 bool TForm1::pressButtonByLetter(QKeyEvent *event)
