@@ -155,6 +155,8 @@ public:
     void chk_BARREClick();
     void panel_calButtonClick();
     int FilePanelWidth() const;
+    // The smallest window the start, Maxi and a restored geometry give.
+    QSize UsableMinimumSize() const;
     void InitAgendaToNow();
     void SetFilePanelWidth(int width);
 
@@ -290,5 +292,8 @@ private:
     QRect m_normalGeometry;
     bool m_shownOnce = false;
     bool m_adjustingState = false;
+    bool m_frameMeasured = false;
+    // Keeps the whole window, frame included, on the screen's work area.
+    void keepOnScreen();
     int m_filePanelWidth = 169;
 };

@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/Errors.h"
+#include "platform/ScreenFit.h"
 #include "platform/FileListBox.h"
 #include "platform/RichEdit.h"
 #include "platform/SimpleCombo.h"
@@ -47,6 +48,8 @@ void TForm1::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
+        // Before the window manager takes it: the whole frame on the screen.
+        keepOnScreen();
         RunGuarded([this] { FormShow(); });
         // Showing restores the file list's position: the window starts from here.
         rememberSettingsAsStarted();
@@ -98,11 +101,25 @@ void TForm1::AfficherMAXIExecute()
     panel_cal->setVisible(chk_AGENDA->isChecked());
     if (RememberedWidth > width()) {
         resize(RememberedWidth, height());
-        return;
+    } else {
+        resize(IniReadInt(QStringLiteral("FORM"), QStringLiteral("WIDTH"), 600), height());
+        if (FilePanelWidth() > width())
+            resize(600, height());
     }
-    resize(IniReadInt(QStringLiteral("FORM"), QStringLiteral("WIDTH"), 600), height());
-    if (FilePanelWidth() > width())
-        resize(600, height());
+    // A width remembered or saved on a larger screen stays within this one.
+    keepOnScreen();
+}
+
+QSize TForm1::UsableMinimumSize() const
+{
+    // About as narrow as Mini mode makes the window at its design size, and
+    // high enough for the menu, the buttons and a few messages of the list.
+    return QSize(200, 300);
+}
+
+void TForm1::keepOnScreen()
+{
+    KeepFrameOnScreen(this, UsableMinimumSize());
 }
 
 void TForm1::AppMinimize()
@@ -143,6 +160,12 @@ void TForm1::changeEvent(QEvent *event)
 void TForm1::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
+    // The window manager has put its frame around the window, of a size the
+    // start could only guess: the window is fitted again, once.
+    if (!m_frameMeasured && frameGeometry() != geometry()) {
+        m_frameMeasured = true;
+        keepOnScreen();
+    }
     if (windowState() == Qt::WindowNoState)
         m_normalGeometry = geometry();
 }
