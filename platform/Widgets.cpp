@@ -143,7 +143,7 @@ void TWrapButton::paintEvent(QPaintEvent *)
     option.icon = QIcon();
     p.drawControl(QStyle::CE_PushButton, option);
 
-    const int margin = 11;
+    const int margin = icon().isNull() ? 4 : 11;
     QRect area = rect().adjusted(margin, 2, -4, -2);
     if (!icon().isNull()) {
         const QSize size = iconSize();
@@ -152,7 +152,8 @@ void TWrapButton::paintEvent(QPaintEvent *)
         area.setLeft(iconRect.right() + 8);
     }
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text());
+    const Qt::Alignment align = icon().isNull() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
+    p.drawText(area, int(align) | Qt::TextWordWrap | Qt::TextShowMnemonic, text());
 }
 
 QIcon CauselinIcon()

@@ -76,8 +76,10 @@ private:
     int m_columns;
 };
 
-// A push button whose icon stands at the left, 11 pixels from the edge, and
-// whose caption wraps onto several lines when the button is narrow.
+// A push button whose caption wraps onto several lines when the button is
+// narrow, so that it always shows whole. An icon stands at the left, 11
+// pixels from the edge, the caption beside it; without one the caption is
+// centred.
 class TWrapButton : public QPushButton {
     Q_OBJECT
 public:
