@@ -1,5 +1,8 @@
 #include "platform/Widgets.h"
 
+#include "platform/Accessible.h"
+
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -54,6 +57,8 @@ TJvLED::TJvLED(QWidget *parent)
     : QWidget(parent)
 {
     setMinimumSize(12, 12);
+    SetAccessibleRole(this, QAccessible::StaticText);
+    showStatusAsText();
 }
 
 void TJvLED::SetStatus(bool on)
@@ -61,7 +66,18 @@ void TJvLED::SetStatus(bool on)
     if (m_on == on)
         return;
     m_on = on;
+    showStatusAsText();
     update();
+}
+
+void TJvLED::showStatusAsText()
+{
+    // Said in words too, for who cannot tell red from green or cannot see it.
+    const QString text = m_on ? QStringLiteral("Message copié") : QStringLiteral("Message non copié");
+    setAccessibleName(text);
+    setAccessibleDescription(m_on ? QStringLiteral("Voyant vert : le message est dans le presse-papiers")
+                                  : QStringLiteral("Voyant rouge : le message n'a pas été copié depuis son ouverture"));
+    setToolTip(text);
 }
 
 void TJvLED::paintEvent(QPaintEvent *)

@@ -29,7 +29,8 @@ private:
     QWidget *m_body;
 };
 
-// An indicator lamp: green when on, red when off.
+// An indicator lamp: green when on, red when off; its accessible name and
+// its tooltip say the same in words ("Message copié", "Message non copié").
 class TJvLED : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void showStatusAsText();
     bool m_on = false;
 };
 

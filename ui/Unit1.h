@@ -13,6 +13,7 @@
 //   Unit1_export.cpp    copy as e-mail
 //   Unit1_editing.cpp   editing and formatting commands on the editor
 //   Unit1_images.cpp    the icons of commands and menu items
+//   Unit1_access.cpp    what a screen reader says of each control
 #include <QHash>
 #include <QMainWindow>
 
@@ -243,6 +244,7 @@ private:
     void connectEditingCommands();
     void connectPhraseLists();
     void connectSnippets();
+    void nameControls();
     void updateEditingCommands();
     void updateFormatMarks();
     QAction *command(const char *name, const QString &category, const QString &caption,
