@@ -3,8 +3,10 @@
 #include "lib/kx32_ini.h"
 #include "platform/Errors.h"
 #include "platform/PopupMenu.h"
+#include "platform/ProgramStyle.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QPalette>
 #include <QStyleFactory>
@@ -52,7 +54,7 @@ bool TApplication::ApplyStyle(const QString &styleName)
         return false;
     }
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(MenuMarksStyle(fusion));
+        QApplication::setStyle(ProgramStyle(MenuMarksStyle(fusion)));
     QPalette pal;
     pal.setColor(QPalette::Window, QColor(0xE9, 0xE1, 0xF2));
     pal.setColor(QPalette::WindowText, QColor(0x2E, 0x1A, 0x47));

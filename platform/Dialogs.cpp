@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +86,19 @@ int captionWidth(const QWidget *w, const QString &caption)
     return qMin(needed, limit);
 }
 
+// A message box is as wide as its caption needs: the box sizes itself by
+// its text alone, and a short text left the window manager room for the
+// caption's first and last letters only ("Infor…tions"). Called once the
+// box has its text and buttons (setting them lays the box out anew).
+void widenForCaption(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(captionWidth(&box, box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 // A box of the platform with plain text, modal for the whole program.
 void prepareBox(QMessageBox &box, QMessageBox::Icon icon, const QString &caption, const QString &text)
 {
@@ -133,6 +147,7 @@ void QtDialogs::message(TMsgDlgType type, const QString &caption, const QString 
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    widenForCaption(box);
     box.exec();
 }
 
@@ -187,6 +202,7 @@ bool QtDialogs::question(const QString &caption, const QString &text)
     QPushButton *no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
+    widenForCaption(box);
     box.exec();
     return box.clickedButton() == yes;
 }

@@ -1,5 +1,7 @@
 #include "platform/Digits.h"
 
+#include "platform/Accessible.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -21,6 +23,9 @@ TJvgDigits::TJvgDigits(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent); // the gradient covers every pixel
+    // Read as the text it shows.
+    SetAccessibleRole(this, QAccessible::StaticText);
+    setAccessibleName(DisplayText());
 }
 
 void TJvgDigits::SetValue(quint16 value)
@@ -28,6 +33,7 @@ void TJvgDigits::SetValue(quint16 value)
     if (value == m_value)
         return;
     m_value = value;
+    setAccessibleName(DisplayText());
     update();
 }
 
@@ -36,6 +42,7 @@ void TJvgDigits::SetColonPosition(int position)
     if (position == m_colon)
         return;
     m_colon = position;
+    setAccessibleName(DisplayText());
     update();
 }
 

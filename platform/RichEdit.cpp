@@ -218,6 +218,23 @@ void TRichEdit::Clear()
     setCurrentCharFormat(fmt);
 }
 
+void TRichEdit::ClearAsEdit()
+{
+    const QTextCharFormat fmt = DefaultCharFormat();
+    QTextCursor c(document());
+    c.beginEditBlock();
+    c.select(QTextCursor::Document);
+    c.removeSelectedText();
+    // What is left is one empty paragraph: it takes the look of a new one.
+    if (QTextList *list = c.currentList())
+        list->remove(c.block());
+    c.setBlockFormat(QTextBlockFormat());
+    c.setBlockCharFormat(fmt);
+    c.endEditBlock();
+    setTextCursor(c);
+    setCurrentCharFormat(fmt);
+}
+
 namespace {
 
 // Opens a message file by its bytes on disk, so that a name that is not

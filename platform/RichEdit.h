@@ -33,6 +33,9 @@ public:
     QString FirstLine() const;
     // Lines.Clear: empties the document.
     void Clear();
+    // Empties the document as one edit of the user's: Undo gives the text
+    // back, formatting included.
+    void ClearAsEdit();
 
     // --- Files and streams ------------------------------------------------
     // Replace the document: RTF, otherwise plain text (UTF-16 or UTF-8 by

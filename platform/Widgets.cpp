@@ -1,5 +1,8 @@
 #include "platform/Widgets.h"
 
+#include "platform/Accessible.h"
+
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -54,6 +57,8 @@ TJvLED::TJvLED(QWidget *parent)
     : QWidget(parent)
 {
     setMinimumSize(12, 12);
+    SetAccessibleRole(this, QAccessible::StaticText);
+    showStatusAsText();
 }
 
 void TJvLED::SetStatus(bool on)
@@ -61,7 +66,18 @@ void TJvLED::SetStatus(bool on)
     if (m_on == on)
         return;
     m_on = on;
+    showStatusAsText();
     update();
+}
+
+void TJvLED::showStatusAsText()
+{
+    // Said in words too, for who cannot tell red from green or cannot see it.
+    const QString text = m_on ? QStringLiteral("Message copié") : QStringLiteral("Message non copié");
+    setAccessibleName(text);
+    setAccessibleDescription(m_on ? QStringLiteral("Voyant vert : le message est dans le presse-papiers")
+                                  : QStringLiteral("Voyant rouge : le message n'a pas été copié depuis son ouverture"));
+    setToolTip(text);
 }
 
 void TJvLED::paintEvent(QPaintEvent *)
@@ -143,7 +159,7 @@ void TWrapButton::paintEvent(QPaintEvent *)
     option.icon = QIcon();
     p.drawControl(QStyle::CE_PushButton, option);
 
-    const int margin = 11;
+    const int margin = icon().isNull() ? 4 : 11;
     QRect area = rect().adjusted(margin, 2, -4, -2);
     if (!icon().isNull()) {
         const QSize size = iconSize();
@@ -152,7 +168,8 @@ void TWrapButton::paintEvent(QPaintEvent *)
         area.setLeft(iconRect.right() + 8);
     }
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text());
+    const Qt::Alignment align = icon().isNull() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
+    p.drawText(area, int(align) | Qt::TextWordWrap | Qt::TextShowMnemonic, text());
 }
 
 QIcon CauselinIcon()

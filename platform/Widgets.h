@@ -29,7 +29,8 @@ private:
     QWidget *m_body;
 };
 
-// An indicator lamp: green when on, red when off.
+// An indicator lamp: green when on, red when off; its accessible name and
+// its tooltip say the same in words ("Message copié", "Message non copié").
 class TJvLED : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void showStatusAsText();
     bool m_on = false;
 };
 
@@ -76,8 +78,10 @@ private:
     int m_columns;
 };
 
-// A push button whose icon stands at the left, 11 pixels from the edge, and
-// whose caption wraps onto several lines when the button is narrow.
+// A push button whose caption wraps onto several lines when the button is
+// narrow, so that it always shows whole. An icon stands at the left, 11
+// pixels from the edge, the caption beside it; without one the caption is
+// centred.
 class TWrapButton : public QPushButton {
     Q_OBJECT
 public:

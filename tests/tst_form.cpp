@@ -70,7 +70,7 @@ void TestForm::miniThenMaxiRestoresWidth()
 {
     FormFixture f;
     TForm1 *w = f.start();
-    w->resize(820, 480);
+    w->resize(780, 480); // within the 800 x 600 screen, frame included
     w->chk_AGENDA->trigger();
     QVERIFY(w->panel_cal->isVisible());
 
@@ -82,7 +82,7 @@ void TestForm::miniThenMaxiRestoresWidth()
 
     w->AfficherMAXI->trigger();
     QVERIFY(!w->MiniMode);
-    QCOMPARE(w->width(), 820);
+    QCOMPARE(w->width(), 780);
     QVERIFY(w->panel_cal->isVisible());
 
     w->chk_AGENDA->trigger();

@@ -50,6 +50,7 @@ TForm1::TForm1(QWidget *parent)
     connectEditingCommands();
     connectPhraseLists();
     connectSnippets();
+    nameControls();
     // Mini mode narrows the window to little more than the file panel, below
     // what the layouts would otherwise allow.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
@@ -339,4 +340,6 @@ QString TForm1::CurrentFile() const
 void TForm1::SetCurrentFile(const QString &path)
 {
     StatusPanel0->setText(DisplayFileName(path));
+    // The bar reads as its text; an empty bar still says what it is for.
+    StatusPanel0->setAccessibleName(path.isEmpty() ? QStringLiteral("Aucun fichier de message") : QString());
 }

@@ -13,6 +13,7 @@
 //   Unit1_export.cpp    copy as e-mail
 //   Unit1_editing.cpp   editing and formatting commands on the editor
 //   Unit1_images.cpp    the icons of commands and menu items
+//   Unit1_access.cpp    what a screen reader says of each control
 #include <QHash>
 #include <QMainWindow>
 
@@ -155,6 +156,8 @@ public:
     void chk_BARREClick();
     void panel_calButtonClick();
     int FilePanelWidth() const;
+    // The smallest window the start, Maxi and a restored geometry give.
+    QSize UsableMinimumSize() const;
     void InitAgendaToNow();
     void SetFilePanelWidth(int width);
 
@@ -241,6 +244,7 @@ private:
     void connectEditingCommands();
     void connectPhraseLists();
     void connectSnippets();
+    void nameControls();
     void updateEditingCommands();
     void updateFormatMarks();
     QAction *command(const char *name, const QString &category, const QString &caption,
@@ -250,6 +254,7 @@ private:
     void attachPopup(QWidget *widget, QMenu *menu);
     bool routeKey(QKeyEvent *event);
     bool pressButtonByLetter(QKeyEvent *event);
+    void openContextMenuByKey(QWidget *focus);
     bool findInMenu(QMenu *menu, const QKeySequence &key, QAction **found) const;
 
     QString m_editorFile;
@@ -289,5 +294,8 @@ private:
     QRect m_normalGeometry;
     bool m_shownOnce = false;
     bool m_adjustingState = false;
+    bool m_frameMeasured = false;
+    // Keeps the whole window, frame included, on the screen's work area.
+    void keepOnScreen();
     int m_filePanelWidth = 169;
 };

@@ -45,5 +45,6 @@ void TForm1::Insreruenbotedesaisieavecvaleurpardfaut1Click()
 
 void TForm1::EraseEditor()
 {
-    RTF->Clear();
+    // Undo gives the erased message back.
+    RTF->ClearAsEdit();
 }

@@ -162,7 +162,8 @@ void TForm1::buildEditorArea()
     btn_sauver->setObjectName(QStringLiteral("btn_sauver"));
     btn_sauver->setToolTip(QStringLiteral("Enregistrer les modifications CTRL+S"));
     btn_sauver->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    save = new QPushButton(QStringLiteral("En&registrer le message sous ..."), panel_btn);
+    // Half of a narrow bar when the agenda shows: the caption goes on two lines.
+    save = new TWrapButton(QStringLiteral("En&registrer le message sous ..."), panel_btn);
     save->setObjectName(QStringLiteral("save"));
     save->setToolTip(QStringLiteral("Enregistrer sous un autre nom CTRL+R"));
     save->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);

@@ -216,7 +216,8 @@ void TForm1::BTN_NEWExecute()
         const int current = JvFileListBox1->ItemIndex();
         JvFileListBox1->SetSelected(current, false); // every item when there is no current one
         JvFileListBox1->SetItemIndex(-1);
-        RTF->Clear();
+        // The message typed so far comes back with Undo.
+        RTF->ClearAsEdit();
         SetEditorFile(QString());
         RTF->setFocus();
         Memo1->clear();

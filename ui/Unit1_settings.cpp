@@ -109,6 +109,7 @@ void TForm1::loadSettings()
     }
 
     LoadFormPos(this);
+    keepOnScreen(); // frame included, and never too small to use
     LoadCheckItems(this);
     MiniMode = false;
 

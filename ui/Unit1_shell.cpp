@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/Errors.h"
+#include "platform/ScreenFit.h"
 #include "platform/FileListBox.h"
 #include "platform/RichEdit.h"
 #include "platform/SimpleCombo.h"
@@ -13,9 +14,12 @@
 #include "platform/Widgets.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,6 +48,8 @@ void TForm1::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
+        // Before the window manager takes it: the whole frame on the screen.
+        keepOnScreen();
         RunGuarded([this] { FormShow(); });
         // Showing restores the file list's position: the window starts from here.
         rememberSettingsAsStarted();
@@ -95,11 +101,25 @@ void TForm1::AfficherMAXIExecute()
     panel_cal->setVisible(chk_AGENDA->isChecked());
     if (RememberedWidth > width()) {
         resize(RememberedWidth, height());
-        return;
+    } else {
+        resize(IniReadInt(QStringLiteral("FORM"), QStringLiteral("WIDTH"), 600), height());
+        if (FilePanelWidth() > width())
+            resize(600, height());
     }
-    resize(IniReadInt(QStringLiteral("FORM"), QStringLiteral("WIDTH"), 600), height());
-    if (FilePanelWidth() > width())
-        resize(600, height());
+    // A width remembered or saved on a larger screen stays within this one.
+    keepOnScreen();
+}
+
+QSize TForm1::UsableMinimumSize() const
+{
+    // About as narrow as Mini mode makes the window at its design size, and
+    // high enough for the menu, the buttons and a few messages of the list.
+    return QSize(200, 300);
+}
+
+void TForm1::keepOnScreen()
+{
+    KeepFrameOnScreen(this, UsableMinimumSize());
 }
 
 void TForm1::AppMinimize()
@@ -140,6 +160,12 @@ void TForm1::changeEvent(QEvent *event)
 void TForm1::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
+    // The window manager has put its frame around the window, of a size the
+    // start could only guess: the window is fitted again, once.
+    if (!m_frameMeasured && frameGeometry() != geometry()) {
+        m_frameMeasured = true;
+        keepOnScreen();
+    }
     if (windowState() == Qt::WindowNoState)
         m_normalGeometry = geometry();
 }
@@ -326,11 +352,48 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             save->click();
         return true;
     }
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+        openContextMenuByKey(widget);
+        return true;
+    }
     if (pressButtonByLetter(key))
         return true;
     bool consumed = false;
     RunGuarded([&] { consumed = routeKey(key); });
-    return consumed || QMainWindow::eventFilter(watched, event);
+    if (consumed)
+        return true;
+    // Alt with a character key that nothing above took does nothing: the
+    // character must not be typed into the editor, nor learned by a phrase
+    // list. AltGr, and Ctrl+Alt which stands for it on some keyboards,
+    // still type their characters.
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    if ((mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier | Qt::GroupSwitchModifier))
+        && !key->text().isEmpty() && key->text().at(0).isPrint())
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::openContextMenuByKey(QWidget *focus)
+{
+    // The menu the Menu key opens, at the place of the current entry or of
+    // the caret, else in the middle of the control. A list or an editor
+    // places its menus by the points of its viewport, as a click gives them.
+    QWidget *area = focus;
+    if (auto *scroll = qobject_cast<QAbstractScrollArea *>(focus))
+        area = scroll->viewport();
+    QPoint pos = area->rect().center();
+    auto *view = qobject_cast<QAbstractItemView *>(focus);
+    if (view && view->currentIndex().isValid()) {
+        const QRect item = view->visualRect(view->currentIndex()).intersected(area->rect());
+        if (!item.isEmpty())
+            pos = item.center();
+    } else if (!view) {
+        const QRect caret = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        if (caret.isValid() && area->rect().contains(caret.center()))
+            pos = caret.center();
+    }
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, pos, area->mapToGlobal(pos), Qt::NoModifier);
+    QApplication::sendEvent(focus, &menu);
 }
 
 bool TForm1::pressButtonByLetter(QKeyEvent *event)
