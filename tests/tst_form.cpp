@@ -263,8 +263,11 @@ void TestForm::unreadableGeometryStillShowsWindow()
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].type, TMsgDlgType::mtError);
     QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("''xx'' n'est pas une valeur entière valide."));
-    QVERIFY(!w->chk_AGENDA->isChecked()); // later load steps did not run
-    QVERIFY(!w->AppMinimizeAttached);
+    // Said, and ignored: the rest of the settings, the message folder and
+    // the lists load all the same.
+    QVERIFY(w->chk_AGENDA->isChecked());
+    QCOMPARE(w->MessageDir, f.app.messageDir());
+    QCOMPARE(w->Liste[0]->Items().value(0), QStringLiteral("Bonjour,"));
 }
 
 namespace {

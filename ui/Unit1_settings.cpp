@@ -2,6 +2,8 @@
 // copied between it and the settings file or a side file.
 #include "ui/Unit1.h"
 
+#include "platform/Application.h"
+
 #include "lib/kx32_DIR.h"
 #include "lib/kx32_ini.h"
 #include "platform/Errors.h"
@@ -108,7 +110,10 @@ void TForm1::loadSettings()
         m_settingsWriteFailureReported = true;
     }
 
-    LoadFormPos(this);
+    // A stored position that is no number is said, as every failure is, and
+    // ignored: the message folder, the lists and the other settings load
+    // all the same.
+    RunGuarded([this] { LoadFormPos(this); });
     keepOnScreen(); // frame included, and never too small to use
     LoadCheckItems(this);
     MiniMode = false;
