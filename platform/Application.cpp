@@ -68,6 +68,11 @@ bool TApplication::ApplyStyle(const QString &styleName)
     pal.setColor(QPalette::ToolTipBase, QColor(0xF7, 0xF2, 0xFC));
     pal.setColor(QPalette::ToolTipText, QColor(0x2E, 0x1A, 0x47));
     QApplication::setPalette(pal);
+    // The window's type is the program's: its dialogs, menus and drawn
+    // images use it too, and no other face is looked up at start.
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    QApplication::setFont(font);
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
     return true;
 }

@@ -17,10 +17,10 @@
 
 TCaptionPanel::TCaptionPanel(const QString &caption, bool closeButton, QWidget *parent)
     : QFrame(parent)
-    , m_caption(new QLabel(caption))
-    , m_body(new QWidget)
+    , m_body(new QWidget(this))
 {
     auto *bar = new QWidget(this);
+    m_caption = new QLabel(caption, bar);
     bar->setObjectName(QStringLiteral("captionBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("#captionBar { background-color: #5B2C83; }"));
@@ -209,26 +209,38 @@ QIcon FormatIcon(const QString &glyph)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink(0x2E, 0x1A, 0x47);
     p.setPen(ink);
-    QFont f(QStringLiteral("DejaVu Serif"));
-    f.setPixelSize(13);
     if (glyph == QLatin1String("bold") || glyph == QLatin1String("italic") || glyph == QLatin1String("underline")
         || glyph == QLatin1String("strike")) {
-        QString letter = QStringLiteral("G");
-        if (glyph == QLatin1String("bold")) {
-            f.setBold(true);
-        } else if (glyph == QLatin1String("italic")) {
-            f.setItalic(true);
-            letter = QStringLiteral("I");
-        } else if (glyph == QLatin1String("underline")) {
-            f.setUnderline(true);
-            letter = QStringLiteral("S");
-        } else {
-            f.setStrikeOut(true);
-            letter = QStringLiteral("ab");
-            f.setPixelSize(11);
+        // The letters are drawn in the program's own type, which is loaded
+        // already when the tool bar first shows (a face or a size of their
+        // own would cost a font look-up each at start), scaled to the
+        // icon. Bold is the letter's outline drawn thicker, italic the
+        // letter slanted.
+        const QFont f = QApplication::font();
+        const bool strike = glyph == QLatin1String("strike");
+        const QString letter = glyph == QLatin1String("italic") ? QStringLiteral("I")
+            : glyph == QLatin1String("underline")              ? QStringLiteral("S")
+            : strike                                           ? QStringLiteral("ab")
+                                                               : QStringLiteral("G");
+        const QFontMetricsF metrics(f);
+        QPainterPath path;
+        path.addText(QPointF(0, 0), f, letter);
+        const qreal scale = (strike ? 7.0 : 10.0) / (strike ? metrics.xHeight() : metrics.capHeight());
+        QTransform shape = QTransform::fromScale(scale, scale);
+        if (glyph == QLatin1String("italic"))
+            shape = shape * QTransform(1, 0, -0.25, 1, 0, 0);
+        path = shape.map(path);
+        const QRectF box = path.boundingRect();
+        path.translate(8 - box.center().x(), (strike ? 11.5 : 12.5) - box.bottom());
+        p.setPen(glyph == QLatin1String("bold") ? QPen(ink, 0.9) : QPen(Qt::NoPen));
+        p.setBrush(ink);
+        p.drawPath(path);
+        if (glyph == QLatin1String("underline") || strike) {
+            const QRectF shown = path.boundingRect();
+            const qreal y = strike ? shown.center().y() : 14.5;
+            p.setPen(QPen(ink, 1));
+            p.drawLine(QPointF(shown.left() - 0.5, y), QPointF(shown.right() + 0.5, y));
         }
-        p.setFont(f);
-        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letter);
     } else if (glyph == QLatin1String("bullets")) {
         p.setBrush(ink);
         for (int y : {3, 8, 13}) {

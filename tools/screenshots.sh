@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots (main menu, the five context menus, the save
 # dialog) under a virtual X display with a plain window manager, from a
-# program started in a temporary folder with a few sample messages.
+# program started in a temporary folder with a few sample messages; then the
+# whole window, every panel shown, on a screen of 800 x 600 and on a screen
+# at twice the scale (QT_SCALE_FACTOR=2), each started from a saved size
+# larger than the screen.
 # Needs: xvfb openbox xdotool imagemagick (x11-xserver-utils for a grey desktop).
 # Usage: tools/screenshots.sh [build folder] [output folder]
 set -euo pipefail
@@ -69,4 +72,28 @@ xdotool mousemove $(at 300 200) click 1
 xdotool key ctrl+r                            # the save dialog
 shot save-dialog 1000 660
 xdotool key Escape
+
+# The whole window on a small screen: a display of its own, the program
+# started afresh from a saved size that the screen cannot hold.
+small_screen() { # name display screen [QT_SCALE_FACTOR]
+    local name=$1 disp=$2 screen=$3 scale=${4:-1} own=() dir="$work/$1"
+    # A folder of its own: a second start from the first one's folder would
+    # only bring the first window forward.
+    mkdir "$dir" && cp -r "$work/causelin" "$work/RTF" "$work/DERNIERS.TXT" "$work/Liste1.txt" "$dir/"
+    printf '[causelin]\r\nForm1=0:0:1100:900\r\n[FORM]\r\nWidth=1100\r\n[CASES_A_COCHER]\r\nchk_AGENDA=1\r\nchk_LISTES=1\r\nchk_BARRE=1\r\n' > "$dir/causelin.INI"
+    Xvfb "$disp" -screen 0 "${screen}x24" >/dev/null 2>&1 & own+=($!); pids+=($!)
+    for _ in $(seq 50); do DISPLAY=$disp xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+    DISPLAY=$disp xsetroot -solid '#7d7689' 2>/dev/null || true
+    DISPLAY=$disp openbox >/dev/null 2>&1 & own+=($!); pids+=($!)
+    sleep 1
+    (cd "$dir" && exec env DISPLAY="$disp" QT_SCALE_FACTOR="$scale" LC_ALL=C.UTF-8 ./causelin) >/dev/null 2>&1 & own+=($!); pids+=($!)
+    DISPLAY=$disp timeout 20 xdotool search --sync --onlyvisible --name 'Causelin' >/dev/null
+    sleep 2
+    DISPLAY=$disp import -window root "$out/$name.png"
+    for pid in "${own[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait "${own[@]}" 2>/dev/null || true
+}
+small_screen screen-800x600 "${SCREENSHOT_DISPLAY_SMALL:-:95}" 800x600
+small_screen screen-scale2 "${SCREENSHOT_DISPLAY_SCALED:-:94}" 1280x1024 2
+
 echo "screenshots in $out"

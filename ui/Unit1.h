@@ -233,11 +233,11 @@ protected:
 
 private:
     void buildRegions();
-    void buildFilePanel();
-    void buildEditorArea();
-    void buildAgenda();
+    void buildFilePanel(QWidget *parent);
+    void buildEditorArea(QWidget *parent);
+    void buildAgenda(QWidget *parent);
     void connectAgenda();
-    void buildPhraseLists();
+    void buildPhraseLists(QWidget *parent);
     void buildCommands();
     void buildMenus();
     void assignImages();

@@ -69,7 +69,9 @@ void TForm1::buildRegions()
     Splitter1->setChildrenCollapsible(false);
     outer->addWidget(Splitter1, 1);
 
-    buildFilePanel();
+    // Each region is made in its final parent: moving a built region to
+    // another parent would restyle every control in it.
+    buildFilePanel(Splitter1);
     Splitter1->addWidget(PANEL_FILES);
 
     auto *rest = new QWidget(Splitter1);
@@ -77,9 +79,9 @@ void TForm1::buildRegions()
     // keeps the file panel whole.
     rest->setMinimumWidth(1);
     auto *restLayout = tight(new QHBoxLayout(rest));
-    buildEditorArea();
+    buildEditorArea(rest);
     restLayout->addWidget(Panel1, 1);
-    buildAgenda();
+    buildAgenda(rest);
     restLayout->addWidget(panel_cal);
     Splitter1->addWidget(rest);
     Splitter1->setStretchFactor(0, 0);
@@ -87,7 +89,7 @@ void TForm1::buildRegions()
     SetFilePanelWidth(169);
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { m_filePanelWidth = Splitter1->sizes().value(0); });
 
-    buildPhraseLists();
+    buildPhraseLists(central);
     outer->addWidget(PANEL_LISTES);
 
     StatusBar1 = new QStatusBar(this);
@@ -109,9 +111,9 @@ void TForm1::buildRegions()
     connect(TrayIcon1, &TTrayIcon::StatusNotice, this, [this](const QString &text) { ShowStatusNotice(text); });
 }
 
-void TForm1::buildFilePanel()
+void TForm1::buildFilePanel(QWidget *parent)
 {
-    PANEL_FILES = panel("PANEL_FILES", this);
+    PANEL_FILES = panel("PANEL_FILES", parent);
     auto *layout = tight(new QVBoxLayout(PANEL_FILES));
 
     Panel4 = panel("Panel4", PANEL_FILES);
@@ -150,9 +152,9 @@ void TForm1::buildFilePanel()
     connect(recent, &TColumnListBox::OnClick, this, [this] { RunGuarded([this] { ListBox1Click(); }); });
 }
 
-void TForm1::buildEditorArea()
+void TForm1::buildEditorArea(QWidget *parent)
 {
-    Panel1 = panel("Panel1", this);
+    Panel1 = panel("Panel1", parent);
     auto *layout = tight(new QVBoxLayout(Panel1));
 
     panel_btn = panel("panel_btn", Panel1);
@@ -178,7 +180,10 @@ void TForm1::buildEditorArea()
     JvToolBar1->setObjectName(QStringLiteral("JvToolBar1"));
     JvToolBar1->setFixedHeight(24);
     JvToolBar1->setIconSize(QSize(16, 16));
-    combosize = new TJvComboBox(TJvComboBox::csDropDown, JvToolBar1);
+    // Made without a parent: the tool bar takes it as its own, where a box
+    // made in the bar would be taken out of it and put back, its parts
+    // restyled each time.
+    combosize = new TJvComboBox(TJvComboBox::csDropDown, nullptr);
     combosize->setObjectName(QStringLiteral("combosize"));
     combosize->setFixedWidth(41);
     combosize->setFont(tahomaPixels(13, true));
@@ -233,9 +238,9 @@ void TForm1::buildEditorArea()
     Memo1->hide();
 }
 
-void TForm1::buildAgenda()
+void TForm1::buildAgenda(QWidget *parent)
 {
-    panel_cal = new TCaptionPanel(QStringLiteral("Agenda"), true, this);
+    panel_cal = new TCaptionPanel(QStringLiteral("Agenda"), true, parent);
     panel_cal->setObjectName(QStringLiteral("panel_cal"));
     panel_cal->setFixedWidth(263);
     auto *layout = tight(new QVBoxLayout(panel_cal->Body()));
@@ -305,9 +310,9 @@ void TForm1::buildAgenda()
     panel_cal->hide();
 }
 
-void TForm1::buildPhraseLists()
+void TForm1::buildPhraseLists(QWidget *parent)
 {
-    PANEL_LISTES = panel("PANEL_LISTES", this);
+    PANEL_LISTES = panel("PANEL_LISTES", parent);
     PANEL_LISTES->setFixedHeight(73);
     auto *layout = new QHBoxLayout(PANEL_LISTES);
     layout->setContentsMargins(0, 1, 0, 1);
