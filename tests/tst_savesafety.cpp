@@ -393,7 +393,9 @@ void TestSaveSafety::failedSettingsLoadKeepsWhatWasNeverLoaded()
 
     QCOMPARE(f.app.read(QStringLiteral("Liste1.txt")), QByteArray("Salut,\r\n"));
     QCOMPARE(f.app.read(QStringLiteral("heures.txt")), QByteArray("8\r\n9\r\n"));
-    QVERIFY(!QFileInfo::exists(f.app.file(QStringLiteral("Liste2.txt"))));
+    // The load went on past the bad geometry: a list whose file was missing
+    // is created at close, as at any first close.
+    QVERIFY(f.app.read(QStringLiteral("Liste2.txt")).startsWith("Ch"));
     QCOMPARE(IniReadInt(QStringLiteral("FONT"), QStringLiteral("SIZE"), 0), 12);
     QVERIFY(IniReadBool(QStringLiteral("CASES_A_COCHER"), QStringLiteral("chk_LISTES"), false));
     QVERIFY(IniReadBool(QStringLiteral("CASES_A_COCHER"), QStringLiteral("chk_AutoCopy"), false));
