@@ -1,7 +1,8 @@
 // Start to first paint: a fresh process per start, the main window in an
 // application folder holding 0, 1,000 or 10,000 templates, next to a bare Qt
 // window. The rounds alternate between the cases so that the machine's load
-// falls on all of them alike; each figure is the median of its rounds.
+// falls on all of them alike; each figure is the median of its rounds, and
+// each start of the main window is given as a ratio to the bare window's.
 #include "bench_startup.h"
 
 #include "lib/kx32_ini.h"
@@ -201,8 +202,15 @@ void RunStartupBench(const QString &self)
         std::printf("\nStart to first paint (fresh process, median of %d; CPU time of the process until then;"
                     " locale %s):\n",
                     rounds, locale);
-        for (const Case &c : cases)
-            std::printf("%-40s %9.1f ms  %9.1f ms CPU\n", c.label, median(c.ms), median(c.cpu));
+        // The main window against the bare one, started in the same rounds;
+        // the goal is a first paint at most twice as late.
+        const double bare = median(cases[0].ms);
+        for (const Case &c : cases) {
+            std::printf("%-40s %9.1f ms  %9.1f ms CPU", c.label, median(c.ms), median(c.cpu));
+            if (&c != &cases[0] && bare > 0)
+                std::printf("  %5.2fx the bare window", median(c.ms) / bare);
+            std::printf("\n");
+        }
         const double empty = median(cases[1].ms);
         const double emptyCpu = median(cases[1].cpu);
         if (empty > 0 && emptyCpu > 0)

@@ -12,16 +12,9 @@ TJvMonthCalendar::TJvMonthCalendar(QWidget *parent)
     setFirstDayOfWeek(Qt::Monday);
     setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     setGridVisible(false);
-    // Blue around the month: the navigation bar and the week numbers; the
-    // days themselves stay on white, readable.
-    setStyleSheet(QStringLiteral(
-        "TJvMonthCalendar { background-color: %1; }"
-        "TJvMonthCalendar QWidget#qt_calendar_navigationbar { background-color: %1; }"
-        "TJvMonthCalendar QToolButton { color: white; background-color: %1; font-weight: bold; }"
-        "TJvMonthCalendar QToolButton::menu-indicator { image: none; }"
-        "TJvMonthCalendar QAbstractItemView { background-color: white; selection-background-color: %1;"
-        " selection-color: white; }")
-                      .arg(BackColor.name()));
+    // Blue around the month (the navigation bar, the week numbers), the days
+    // on white: the window's style sheet draws it (a style sheet of the
+    // calendar's own would restyle all its parts apart from the window's).
     QTextCharFormat header;
     header.setBackground(BackColor);
     header.setForeground(Qt::white);

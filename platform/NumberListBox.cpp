@@ -88,8 +88,8 @@ TJvListBox::TJvListBox(QWidget *parent)
     pal.setColor(QPalette::Window, kBackground);
     pal.setColor(QPalette::Text, Qt::white);
     setPalette(pal);
-    // The window's style sheet colours every list; this one keeps its own look.
-    setStyleSheet(QStringLiteral("TJvListBox { background-color: rgb(128, 128, 255); color: #FFFFFF; border: none; }"));
+    // The window's style sheet colours every list: its rule for this one
+    // keeps this look (a style sheet of its own would restyle it apart).
     setItemDelegate(new NumberDelegate(this));
     setUniformItemSizes(true);
     setLayoutMode(QListView::Batched); // as the file list beside it

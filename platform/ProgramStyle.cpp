@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Shape { DoubleRight, Left, Right };
+enum class Shape { DoubleRight, Left, Right, Page };
 
 class ShapeEngine : public QIconEngine {
 public:
@@ -39,6 +39,26 @@ public:
             path.lineTo(tipX, y);
             path.lineTo(back, y + h);
         };
+        if (m_shape == Shape::Page) {
+            // A sheet with a folded corner and a few lines of text.
+            const qreal s = side / 16.0;
+            const QRectF r(centre.x() - 5.5 * s, centre.y() - 7 * s, 11 * s, 14 * s);
+            QPainterPath sheet;
+            sheet.moveTo(r.topLeft());
+            sheet.lineTo(r.right() - 3.5 * s, r.top());
+            sheet.lineTo(r.right(), r.top() + 3.5 * s);
+            sheet.lineTo(r.bottomRight());
+            sheet.lineTo(r.bottomLeft());
+            sheet.closeSubpath();
+            painter->setPen(QPen(colour, qMax(1.0, s)));
+            painter->setBrush(mode == QIcon::Disabled ? QColor(0xF4, 0xF0, 0xF8) : QColor(Qt::white));
+            painter->drawPath(sheet);
+            painter->setPen(QPen(QColor(0x8E, 0x5B, 0xC7), qMax(1.0, s)));
+            for (qreal y = r.top() + 5 * s; y < r.bottom() - 1.5 * s; y += 2.5 * s)
+                painter->drawLine(QPointF(r.left() + 2 * s, y), QPointF(r.right() - 2 * s, y));
+            painter->restore();
+            return;
+        }
         switch (m_shape) {
         case Shape::DoubleRight:
             chevron(centre.x(), centre.y(), true);
@@ -49,6 +69,8 @@ public:
             break;
         case Shape::Right:
             chevron(centre.x() + h / 2, centre.y(), true);
+            break;
+        case Shape::Page:
             break;
         }
         painter->drawPath(path);
@@ -87,6 +109,8 @@ public:
     QIcon standardIcon(StandardPixmap image, const QStyleOption *option, const QWidget *widget) const override
     {
         switch (image) {
+        case SP_FileIcon:
+            return QIcon(new ShapeEngine(Shape::Page, Ink));
         case SP_ToolBarHorizontalExtensionButton:
             return QIcon(new ShapeEngine(Shape::DoubleRight, inMenuBar(widget) ? White : Ink));
         case SP_ArrowLeft:

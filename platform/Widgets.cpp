@@ -19,16 +19,24 @@ TCaptionPanel::TCaptionPanel(const QString &caption, bool closeButton, QWidget *
     : QFrame(parent)
     , m_body(new QWidget(this))
 {
+    // White on violet, by the widgets' own colours (each its own: the
+    // window's style sheet gives a widget that takes its parent's the
+    // program's colours): a style sheet of their own would restyle them,
+    // and their parts, apart from the window's.
     auto *bar = new QWidget(this);
-    m_caption = new QLabel(caption, bar);
     bar->setObjectName(QStringLiteral("captionBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#captionBar { background-color: #5B2C83; }"));
+    QPalette colours = bar->palette();
+    colours.setColor(QPalette::Window, QColor(0x5B, 0x2C, 0x83));
+    colours.setColor(QPalette::WindowText, Qt::white);
+    colours.setColor(QPalette::ButtonText, Qt::white);
+    bar->setPalette(colours);
+    bar->setAutoFillBackground(true);
+    m_caption = new QLabel(caption, bar);
+    m_caption->setPalette(colours);
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(13);
     f.setBold(true);
     m_caption->setFont(f);
-    m_caption->setStyleSheet(QStringLiteral("color: white;"));
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(4, 2, 2, 2);
     barLayout->addWidget(m_caption, 1);
@@ -36,7 +44,10 @@ TCaptionPanel::TCaptionPanel(const QString &caption, bool closeButton, QWidget *
         m_close = new QToolButton(bar);
         m_close->setText(QStringLiteral("×"));
         m_close->setAutoRaise(true);
-        m_close->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+        QFont bold = m_close->font();
+        bold.setBold(true);
+        m_close->setFont(bold);
+        m_close->setPalette(colours);
         m_close->setToolTip(QStringLiteral("Fermer"));
         connect(m_close, &QToolButton::clicked, this, &TCaptionPanel::ButtonClick);
         barLayout->addWidget(m_close);

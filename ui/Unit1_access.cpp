@@ -84,7 +84,7 @@ void TForm1::nameControls()
     nameCombo(combosize, QStringLiteral("Taille des caractères"), QStringLiteral("Tailles"),
               QStringLiteral("La taille du texte de l'éditeur, en points"));
     name(RTF, QStringLiteral("Message"),
-         QStringLiteral("Le message en cours : Échap commence un nouveau message, Ctrl+Z le rend"));
+         QStringLiteral("Le message en cours : Échap commence un nouveau message, Ctrl+Z rend le précédent"));
     name(WebBrowser1, QStringLiteral("Message au format courriel"),
          QStringLiteral("Ce que Copier met dans le presse-papiers"));
     name(RTF_TEMP, QStringLiteral("Message à insérer"));

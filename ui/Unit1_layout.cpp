@@ -176,21 +176,25 @@ void TForm1::buildEditorArea(QWidget *parent)
     connect(btn_sauver, &QPushButton::clicked, this, [this] { RunGuarded([this] { BTN_SAVEExecute(); }); });
     connect(save, &QPushButton::clicked, btn_saveAS, &QAction::trigger);
 
-    JvToolBar1 = new QToolBar(Panel1);
-    JvToolBar1->setObjectName(QStringLiteral("JvToolBar1"));
-    JvToolBar1->setFixedHeight(24);
-    JvToolBar1->setIconSize(QSize(16, 16));
-    // Made without a parent: the tool bar takes it as its own, where a box
-    // made in the bar would be taken out of it and put back, its parts
-    // restyled each time.
-    combosize = new TJvComboBox(TJvComboBox::csDropDown, nullptr);
+    // The font-size box, then the tool bar's buttons, on one strip. The box
+    // stands beside the bar, not in it: a widget in a tool bar is moved in
+    // and out of it as the bar is laid out, restyled each time.
+    auto *formatStrip = panel("formatStrip", Panel1);
+    formatStrip->setAttribute(Qt::WA_StyledBackground); // the tool bar's colour
+    formatStrip->setFixedHeight(24);
+    auto *strip = tight(new QHBoxLayout(formatStrip));
+    combosize = new TJvComboBox(TJvComboBox::csDropDown, formatStrip);
     combosize->setObjectName(QStringLiteral("combosize"));
     combosize->setFixedWidth(41);
     combosize->setFont(tahomaPixels(13, true));
     combosize->SetItems({QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14"),
                          QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20")});
     combosize->SetText(QStringLiteral("10"));
-    JvToolBar1->addWidget(combosize);
+    strip->addWidget(combosize);
+    JvToolBar1 = new QToolBar(formatStrip);
+    JvToolBar1->setObjectName(QStringLiteral("JvToolBar1"));
+    JvToolBar1->setFixedHeight(24);
+    JvToolBar1->setIconSize(QSize(16, 16));
     JvToolBar1->addAction(FormatRichEditItalic1);
     JvToolBar1->addAction(FormatRichEditBold1);
     JvToolBar1->addAction(FormatRichEditUnderline1);
@@ -200,7 +204,8 @@ void TForm1::buildEditorArea(QWidget *parent)
     JvToolBar1->addAction(FormatRichEditAlignLeft1);
     JvToolBar1->addAction(FormatRichEditAlignCenter1);
     JvToolBar1->addAction(FormatRichEditAlignRight1);
-    layout->addWidget(JvToolBar1);
+    strip->addWidget(JvToolBar1, 1);
+    layout->addWidget(formatStrip);
 
     RTF = new TRichEdit(Panel1);
     SetUpMessageEditor(RTF);
