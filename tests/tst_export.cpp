@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -101,6 +102,7 @@ void TestExport::copyOfAnOpenMessage()
     QCOMPARE(w->TrayIcon1->balloons[0].channel, TNoticeChannel::StatusBar);
     QVERIFY(w->StatusBar1->isVisible());
     QCOMPARE(w->StatusBar1->currentMessage(), QStringLiteral("Le message est dans le presse papier : Devis"));
+    QVERIFY(!w->StatusPanel0->isVisible()); // the notice does not write over the file's name
     QVERIFY(w->JvLED1->Status());
     QVERIFY(f.dialogs.messages.isEmpty());
 

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTimer>
@@ -45,9 +46,15 @@ void TForm1::BTN_COPYExecute()
 void TForm1::ShowStatusNotice(const QString &text)
 {
     constexpr int kShownMs = 8000;
-    StatusBar1->showMessage(text, kShownMs);
-    if (StatusBar1->isVisible())
-        return;
+    const bool wasVisible = StatusBar1->isVisible();
     StatusBar1->show();
-    QTimer::singleShot(kShownMs, StatusBar1, [this] { StatusBar1->setVisible(chk_BARRE->isChecked()); });
+    // The notice takes the place of the file's name for its while.
+    StatusPanel0->hide();
+    StatusBar1->showMessage(text, kShownMs);
+    QTimer::singleShot(kShownMs, StatusBar1, [this, wasVisible] {
+        if (StatusBar1->currentMessage().isEmpty())
+            StatusPanel0->show();
+        if (!wasVisible)
+            StatusBar1->setVisible(chk_BARRE->isChecked());
+    });
 }
