@@ -119,11 +119,6 @@ void TJvComboBox::init(Style style)
     m_button = new QToolButton(this);
     m_button->setArrowType(Qt::DownArrow);
     m_button->setFocusPolicy(Qt::NoFocus);
-    m_popup = new QFrame(this, Qt::Popup);
-    m_popup->setAttribute(Qt::WA_WindowPropagation);
-    m_popup->installEventFilter(this);
-    auto *popupLayout = new QVBoxLayout(m_popup);
-    popupLayout->setContentsMargins(0, 0, 0, 0);
     m_list = new ComboList(this);
 
     auto *layout = new QVBoxLayout(this);
@@ -149,6 +144,20 @@ void TJvComboBox::init(Style style)
     applyStyle();
 }
 
+// The pop-up window of a drop-down list, made when first needed: the
+// simple-style lists, most of the window's, never need one.
+QFrame *TJvComboBox::popup()
+{
+    if (!m_popup) {
+        m_popup = new QFrame(this, Qt::Popup);
+        m_popup->setAttribute(Qt::WA_WindowPropagation);
+        m_popup->installEventFilter(this);
+        auto *popupLayout = new QVBoxLayout(m_popup);
+        popupLayout->setContentsMargins(0, 0, 0, 0);
+    }
+    return m_popup;
+}
+
 void TJvComboBox::SetStyle(Style style)
 {
     if (style == m_style)
@@ -162,7 +171,8 @@ void TJvComboBox::applyStyle()
 {
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     if (m_style == csSimple) {
-        m_popup->hide();
+        if (m_popup)
+            m_popup->hide();
         m_list->setParent(this);
         layout->addWidget(m_list, 1);
         m_list->show();
@@ -170,7 +180,7 @@ void TJvComboBox::applyStyle()
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     } else {
         layout->removeWidget(m_list);
-        m_list->setParent(m_popup);
+        m_list->setParent(popup());
         m_popup->layout()->addWidget(m_list);
         m_list->show();
         m_button->show();
@@ -267,19 +277,20 @@ QListWidget *TJvComboBox::List() const
 
 bool TJvComboBox::IsDroppedDown() const
 {
-    return m_popup->isVisible();
+    return m_popup && m_popup->isVisible();
 }
 
 void TJvComboBox::SetDroppedDown(bool open)
 {
     if (!open || m_style != csDropDown) {
-        m_popup->hide();
+        if (m_popup)
+            m_popup->hide();
         return;
     }
     const int rows = qBound(1, m_list->count(), kDropDownRows);
     const int rowHeight = m_list->count() > 0 ? m_list->sizeHintForRow(0) : m_edit->height();
     const int frame = 2 * m_list->frameWidth();
-    m_popup->setGeometry(QRect(mapToGlobal(QPoint(0, height())), QSize(width(), rows * rowHeight + frame)));
+    popup()->setGeometry(QRect(mapToGlobal(QPoint(0, height())), QSize(width(), rows * rowHeight + frame)));
     m_popup->show();
     if (ItemIndex() >= 0)
         m_list->scrollToItem(m_list->item(ItemIndex()));

@@ -87,7 +87,8 @@ private:
     Style m_style = csSimple;
     QLineEdit *m_edit = nullptr;
     QToolButton *m_button = nullptr;
-    QFrame *m_popup = nullptr;
+    QFrame *popup();
+    QFrame *m_popup = nullptr; // made when first needed
     QListWidget *m_list = nullptr;
     int m_itemHeight = 0;
 };
