@@ -148,6 +148,12 @@ Paragraph paragraphOf(const QTextBlock &block)
 
 // --- Character formats ----------------------------------------------------
 
+// "#RRGGBB", as the document writes every colour.
+QString hexColour(const QColor &c)
+{
+    return QString::asprintf("#%02X%02X%02X", c.red(), c.green(), c.blue());
+}
+
 // A character format as the document writes it; two formats that write the
 // same tags are the same format.
 struct RunFormat {
@@ -266,9 +272,7 @@ public:
         // What the plain formats cannot say is added where a run has it.
         QString extra;
         if (fmt.background().style() != Qt::NoBrush) {
-            const QColor bg = fmt.background().color();
-            extra += QStringLiteral(" background-color: #%1;")
-                         .arg(QString::asprintf("%02X%02X%02X", bg.red(), bg.green(), bg.blue()));
+            extra += QStringLiteral(" background-color: %1;").arg(hexColour(fmt.background().color()));
         }
         if (fmt.fontCapitalization() == QFont::AllUppercase)
             extra += QStringLiteral(" text-transform: uppercase;");
@@ -276,8 +280,8 @@ public:
             extra += QStringLiteral(" font-variant: small-caps;");
 
         RunFormat run;
-        run.opening = QStringLiteral("<SPAN style=\"color: #%1; font-size: %2pt; font-family: %3;%4\">")
-                          .arg(QString::asprintf("%02X%02X%02X", colour.red(), colour.green(), colour.blue()))
+        run.opening = QStringLiteral("<SPAN style=\"color: %1; font-size: %2pt; font-family: %3;%4\">")
+                          .arg(hexColour(colour))
                           .arg(points)
                           .arg(escapedFace, extra);
         run.span = run.opening;
@@ -472,11 +476,6 @@ const char *cssBorderStyle(QTextFrameFormat::BorderStyle style)
     default:
         return "solid";
     }
-}
-
-QString hexColour(const QColor &c)
-{
-    return QString::asprintf("#%02X%02X%02X", c.red(), c.green(), c.blue());
 }
 
 // One side of a cell as the editor draws it: the cell's own border, or the

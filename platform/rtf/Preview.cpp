@@ -88,8 +88,6 @@ public:
         m_text += QLatin1Char('\n');
     }
     void skipChars(int n) { m_skipChars = n; }
-    int pendingSkip() const { return m_skipChars; }
-    void consumeSkip() { --m_skipChars; }
 
     QString result()
     {
@@ -218,11 +216,7 @@ QString PreviewText(const QByteArray &data, int maxChars, int maxLines, bool *fu
             }
             break;
         case Token::HexByte:
-            if (out.pendingSkip() > 0) {
-                out.consumeSkip();
-                break;
-            }
-            if (!g.hidden) {
+            if (!g.hidden) { // after \u, bytes() passes over its stand-in
                 const char byte = char(t.param);
                 out.bytes(&byte, 1);
             }
