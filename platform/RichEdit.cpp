@@ -36,6 +36,7 @@
 #include <utility>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -238,15 +239,27 @@ void TRichEdit::ClearAsEdit()
 namespace {
 
 // Opens a message file by its bytes on disk, so that a name that is not
-// UTF-8 opens too; raises EFileError when it cannot be opened.
+// UTF-8 opens too; raises EFileError when it cannot be opened. Only a regular
+// file opens: a named pipe given a template's name would otherwise keep the
+// window waiting for a writer (the open does not wait; reads of a regular
+// file never do).
 void openMessageFile(const QString &path, QFile &file)
 {
-    const int fd = ::open(NativeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+    const int fd = ::open(NativeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    QString reason;
+    struct stat st {};
+    if (fd < 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    else if (::fstat(fd, &st) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(st.st_mode))
+        reason = QStringLiteral("Ce n'est pas un fichier ordinaire.");
+    else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        reason = file.errorString();
+    if (!reason.isEmpty()) {
         if (fd >= 0)
             ::close(fd);
-        throw EFileError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(DisplayFileName(path), reason));
+        throw EFileError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(path, reason));
     }
 }
 

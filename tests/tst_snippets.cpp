@@ -26,6 +26,7 @@
 #include <QScrollBar>
 
 #include <climits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void preview_data();
     void preview();
     void hoverShowsThatNumbersFile();
+    void pipeNamedAsATemplateNeverWaits();
 };
 
 // The message goes in front of the snippet, each paragraph keeping its own
@@ -532,6 +534,20 @@ void TestSnippets::hoverShowsThatNumbersFile()
     QVERIFY2(onB.endsWith(QStringLiteral("ligne 18…")), qPrintable(onB.right(100)));
     QVERIFY2(hover(rowCentre(w, 0)).startsWith(QStringLiteral("Alpha")), qPrintable(QToolTip::text()));
     QToolTip::hideText();
+}
+
+// A named pipe given a template's name (left by another program) neither
+// keeps a hover waiting nor the opening: nothing to show, a clear error.
+void TestSnippets::pipeNamedAsATemplateNeverWaits()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tube.rtf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QCOMPARE(TRichEdit::PreviewFile(path), QString());
+    TRichEdit editor;
+    editor.SetText(QStringLiteral("avant"));
+    QVERIFY_THROWS_EXCEPTION(EFileError, editor.LoadFromFile(path));
+    QCOMPARE(editor.Text(), QStringLiteral("avant"));
 }
 
 int main(int argc, char **argv)
