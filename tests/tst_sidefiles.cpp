@@ -7,6 +7,7 @@
 #include "lib/SideFile.h"
 #include "lib/TextFile.h"
 #include "platform/SimpleCombo.h"
+#include "platform/Widgets.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -162,6 +163,8 @@ private Q_SLOTS:
     void twoCopies();
     void merge_data();
     void merge();
+    void panelsMadeOnUse_data();
+    void panelsMadeOnUse();
 };
 
 void TestSideFiles::unreadableSideFile_data()
@@ -477,4 +480,88 @@ void TestSideFiles::merge()
 }
 
 QTEST_MAIN(TestSideFiles)
+void TestSideFiles::panelsMadeOnUse_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("use"); // what the user does after the start
+    QTest::addColumn<bool>("madeAtStart");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("never shown") << QByteArray() << QString() << false << false;
+    QTest::newRow("agenda from the menu") << QByteArray() << "agenda" << false << true;
+    QTest::newRow("phrase lists from the menu") << QByteArray() << "lists" << false << true;
+    QTest::newRow("appointment written, agenda hidden") << QByteArray() << "appointment" << false << true;
+    QTest::newRow("settings read again, then lists shown") << QByteArray() << "reload lists" << false << true;
+    QTest::newRow("lists shown by the settings")
+        << QByteArray("[CASES_A_COCHER]\r\nchk_LISTES=1\r\n") << QString() << true << true;
+}
+
+// The agenda and the phrase lists are made when first shown or used: until
+// then their lists live as their files gave them, and a window that never
+// shows them leaves the files as they are.
+void TestSideFiles::panelsMadeOnUse()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, use);
+    FormFixture f;
+    f.message(QStringLiteral("a.rtf"));
+    // Bytes a rewrite would change: an 8-bit byte, no line end at the end.
+    const QByteArray hours = "8\r\n13\r\n", minutes = "05\r\n50", phrases = "Cher Ren\xe9,\r\nSalut";
+    f.app.write(QStringLiteral("heures.txt"), hours);
+    f.app.write(QStringLiteral("minutes.txt"), minutes);
+    f.app.write(QStringLiteral("Liste2.txt"), phrases);
+    if (!ini.isEmpty())
+        f.app.write(QStringLiteral("causelin.INI"), ini);
+    TForm1 *w = f.start();
+    QFETCH(bool, madeAtStart);
+    QCOMPARE(w->OptionalPanels.IsMade(), madeAtStart);
+
+    if (use == QLatin1String("agenda")) {
+        w->chk_AGENDA->trigger();
+        QVERIFY(w->panel_cal->isVisible());
+    } else if (use == QLatin1String("lists")) {
+        w->chk_LISTES->trigger();
+        QVERIFY(w->PANEL_LISTES->isVisible());
+    } else if (use == QLatin1String("appointment")) {
+        w->RV->trigger();
+        // The slot the lists show: their design text, whatever the files hold.
+        QVERIFY2(w->RTF->Text().contains(QStringLiteral("à 09:00")), qPrintable(w->RTF->Text()));
+        QVERIFY(!w->panel_cal->isVisible());
+    } else if (use == QLatin1String("reload lists")) {
+        w->INI_GET->trigger();
+        QVERIFY(!w->OptionalPanels.IsMade());
+        w->chk_LISTES->trigger();
+    }
+    QFETCH(bool, made);
+    QCOMPARE(w->OptionalPanels.IsMade(), made);
+    if (made) {
+        QCOMPARE(w->HEURES->Items(), QStringList({"8", "13"}));
+        QCOMPARE(w->MINUTES->Items(), QStringList({"05", "50"}));
+        QCOMPARE(w->Liste[1]->Items(), QStringList({QStringLiteral("Cher René,"), QStringLiteral("Salut")}));
+        QCOMPARE(w->Liste[1]->Text(), QStringLiteral("Cher René,"));
+        QCOMPARE(w->Liste[0]->Text(), QStringLiteral("Bonjour,"));
+        QCOMPARE(w->JvMonthCalendar1->DateTime().date(), QDate::currentDate());
+        // In the tab order as designed: the editor area, the agenda, the lists.
+        QStringList order;
+        QWidget *next = w;
+        do {
+            if (!next->objectName().isEmpty())
+                order << next->objectName();
+            next = next->nextInFocusChain();
+        } while (next != w);
+        const QStringList expected = {"RTF", "JvMonthCalendar1", "HEURES", "MINUTES", "Liste1", "Liste6"};
+        int at = -1;
+        for (const QString &name : expected) {
+            const int found = order.indexOf(name);
+            QVERIFY2(found > at, qPrintable(name + QStringLiteral(": ") + order.join(QLatin1Char(' '))));
+            at = found;
+        }
+    }
+    f.close();
+    QCOMPARE(f.app.read(QStringLiteral("heures.txt")), hours);
+    QCOMPARE(f.app.read(QStringLiteral("minutes.txt")), minutes);
+    QCOMPARE(f.app.read(QStringLiteral("Liste2.txt")), phrases);
+    QCOMPARE(QDir(f.app.path()).entryList({QStringLiteral("* (*")}, QDir::Files), QStringList());
+    QCOMPARE(f.dialogs.messages.size(), 0);
+}
+
 #include "tst_sidefiles.moc"

@@ -49,6 +49,7 @@ TForm1::TForm1(QWidget *parent)
     assignImages();
     connectEditingCommands();
     connectPhraseLists();
+    OptionalPanels.SetMaker([this] { makeOptionalPanels(); });
     connectSnippets();
     nameControls();
     // Mini mode narrows the window to little more than the file panel, below
@@ -160,6 +161,8 @@ void TForm1::buildCommands()
     connect(FichierFileExit1, &QAction::triggered, this, &QWidget::close);
     connect(BTN_COPY, &QAction::triggered, this, guarded([this] { BTN_COPYExecute(); }));
     connect(Afficher, &QAction::triggered, this, guarded([this] { AfficherExecute(); }));
+    connect(RV, &QAction::triggered, this, guarded([this] { RVExecute(); }));
+    connect(RVSuivant, &QAction::triggered, this, guarded([this] { RVSuivantExecute(); }));
     connect(AfficherMINI, &QAction::triggered, this, guarded([this] { AfficherMINIExecute(); }));
     connect(AfficherMAXI, &QAction::triggered, this, guarded([this] { AfficherMAXIExecute(); }));
     connect(PointeInsertion, &QAction::triggered, this, guarded([this] { PointeInsertionExecute(); }));
@@ -308,8 +311,6 @@ void TForm1::buildMenus()
     PopupCombo->setDefaultAction(Insrer1);
     PopupCombo->addSeparator();
     PopupCombo->addAction(Supprimer2);
-    for (TJvComboBox *c : Liste)
-        attachPopup(c, PopupCombo);
 
     // Pop-up menu of the recent list.
     Popup_LISTE = new TPopupMenu(this);

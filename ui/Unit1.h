@@ -14,6 +14,7 @@
 //   Unit1_editing.cpp   editing and formatting commands on the editor
 //   Unit1_images.cpp    the icons of commands and menu items
 //   Unit1_access.cpp    what a screen reader says of each control
+#include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
 
@@ -25,8 +26,10 @@
 #include "lib/TextFile.h"
 #include "platform/FileWrite.h"
 #include "platform/MonthCalendar.h"
+#include "ui/MadeOnUse.h"
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -82,19 +85,23 @@ public:
     QPushButton *btn_Copie = nullptr;
     TJvLED *JvLED1 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
-    TCaptionPanel *panel_cal = nullptr;
-    TJvMonthCalendar *JvMonthCalendar1 = nullptr;
-    TCaptionPanel *JvCaptionPanel1 = nullptr;
-    TJvComboBox *HEURES = nullptr;
-    TJvComboBox *MINUTES = nullptr;
-    QLabel *lbl_jour = nullptr;
-    QLabel *lbl_jour2 = nullptr;
-    TJvgDigits *JvgDigits1 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button4 = nullptr;
-    QPushButton *Button3 = nullptr;
-    QWidget *PANEL_LISTES = nullptr;
-    TJvComboBox *Liste[6] = {};
+    // The agenda and the phrase lists, hidden at a usual start, are made
+    // together when one of them is first shown or used.
+    TRegionOnUse OptionalPanels;
+    TMadeOnUse<TCaptionPanel> panel_cal {OptionalPanels};
+    TMadeOnUse<TJvMonthCalendar> JvMonthCalendar1 {OptionalPanels};
+    TMadeOnUse<TCaptionPanel> JvCaptionPanel1 {OptionalPanels};
+    TMadeOnUse<TJvComboBox> HEURES {OptionalPanels};
+    TMadeOnUse<TJvComboBox> MINUTES {OptionalPanels};
+    TMadeOnUse<QLabel> lbl_jour {OptionalPanels};
+    TMadeOnUse<QLabel> lbl_jour2 {OptionalPanels};
+    TMadeOnUse<TJvgDigits> JvgDigits1 {OptionalPanels};
+    TMadeOnUse<QPushButton> Button1 {OptionalPanels};
+    TMadeOnUse<QPushButton> Button4 {OptionalPanels};
+    TMadeOnUse<QPushButton> Button3 {OptionalPanels};
+    TMadeOnUse<QWidget> PANEL_LISTES {OptionalPanels};
+    TMadeOnUse<TJvComboBox> Liste[6] = {{OptionalPanels}, {OptionalPanels}, {OptionalPanels},
+                                        {OptionalPanels}, {OptionalPanels}, {OptionalPanels}};
     QStatusBar *StatusBar1 = nullptr;
     QLabel *StatusPanel0 = nullptr;
     TTrayIcon *TrayIcon1 = nullptr;
@@ -235,14 +242,39 @@ private:
     void buildRegions();
     void buildFilePanel(QWidget *parent);
     void buildEditorArea(QWidget *parent);
+    void makeOptionalPanels();
     void buildAgenda(QWidget *parent);
     void connectAgenda();
     void buildPhraseLists(QWidget *parent);
+    void sizePhraseLists();
+    int m_phraseListWidth = 132; // the five first lists' width, a sixth of the window's once resized
+    void showAgenda(bool shown);
+    void showPhraseLists(bool shown);
+    // Where the optional panels go when made.
+    QBoxLayout *m_agendaLayout = nullptr;
+    QBoxLayout *m_phraseListsLayout = nullptr;
+    // The agenda's time, asked for before the agenda was made.
+    QDateTime m_agendaTime;
+    void showAgendaAt(const QDateTime &time);
+    // The items and text of a list of the optional panels, kept until the
+    // list is made.
+    struct HeldList {
+        QStringList items;
+        QString text;
+    };
+    QHash<const void *, HeldList> m_heldLists;
+    void holdDesignLists();
+    QStringList regionListItems(const TMadeOnUse<TJvComboBox> &list) const;
+    void setRegionListItems(TMadeOnUse<TJvComboBox> &list, const QStringList &items);
+    void showFirstItem(TMadeOnUse<TJvComboBox> &list);
+    void takeHeldList(TMadeOnUse<TJvComboBox> &list);
     void buildCommands();
     void buildMenus();
     void assignImages();
     void connectEditingCommands();
     void connectPhraseLists();
+    void connectPhraseListControls();
+    void nameOptionalPanels();
     void connectSnippets();
     void nameControls();
     void updateEditingCommands();
@@ -284,7 +316,7 @@ private:
         TSideFile file;
         std::function<QStringList()> items;
         std::function<void(const QStringList &)> setItems;
-        TJvComboBox *phrases = nullptr; // the phrase list, when it is one
+        int phraseList = -1; // the phrase list's index, when it is one
     };
     std::vector<SideList> m_sideLists;
     void buildSideLists();

@@ -92,6 +92,12 @@ void TForm1::nameControls()
     name(btn_Copie, QStringLiteral("Copier"), QStringLiteral("Copier le message dans le presse-papiers, "
                                                              "prêt à coller dans le courriel (Ctrl+Maj+C)"));
 
+    name(StatusBar1, QStringLiteral("Barre d'état"));
+    SetCurrentFile(QString()); // no message yet: the empty bar is named too
+}
+
+void TForm1::nameOptionalPanels()
+{
     // The agenda.
     name(panel_cal, QStringLiteral("Agenda"));
     if (panel_cal->CloseButton())
@@ -120,7 +126,7 @@ void TForm1::nameControls()
     Button4->setAccessibleDescription(QStringLiteral("Copier le message dans le presse-papiers"));
     Button3->setAccessibleDescription(QStringLiteral("Passer à l'heure suivante de la liste"));
 
-    // The phrase lists and the status bar.
+    // The phrase lists.
     name(PANEL_LISTES, QStringLiteral("Listes de phrases"));
     for (int i = 0; i < 6; ++i) {
         const QString n = QString::number(i + 1);
@@ -128,6 +134,4 @@ void TForm1::nameControls()
                   QStringLiteral("Une phrase tapée ici est ajoutée à la liste quand on la quitte ; "
                                  "le menu l'insère dans le message"));
     }
-    name(StatusBar1, QStringLiteral("Barre d'état"));
-    SetCurrentFile(QString()); // no message yet: the empty bar is named too
 }

@@ -38,8 +38,6 @@ void showDay(QLabel &dayName, QLabel &dayMonth, const QDate &day)
 
 void TForm1::connectAgenda()
 {
-    connect(RV, &QAction::triggered, this, [this] { RunGuarded([this] { RVExecute(); }); });
-    connect(RVSuivant, &QAction::triggered, this, [this] { RunGuarded([this] { RVSuivantExecute(); }); });
     connect(HEURES, &TJvComboBox::OnClick, this, [this] { RunGuarded([this] { HEURESCValidate(); }); });
     connect(MINUTES, &TJvComboBox::OnClick, this, [this] { RunGuarded([this] { AfficheDigits(); }); });
     connect(JvMonthCalendar1, &TJvMonthCalendar::OnClick, this,
@@ -74,9 +72,17 @@ void TForm1::JvMonthCalendar1Click()
 
 void TForm1::InitAgendaToNow()
 {
-    const QDateTime now = Now();
-    JvMonthCalendar1->SetDate(now.date());
-    showTime(*JvgDigits1, quint16(now.time().toString(QStringLiteral("HHmm")).toInt()));
+    // An agenda not made yet shows this moment when it is.
+    if (!OptionalPanels.IsMade())
+        m_agendaTime = Now();
+    else
+        showAgendaAt(Now());
+}
+
+void TForm1::showAgendaAt(const QDateTime &time)
+{
+    JvMonthCalendar1->SetDate(time.date());
+    showTime(*JvgDigits1, quint16(time.time().toString(QStringLiteral("HHmm")).toInt()));
     showDay(*lbl_jour, *lbl_jour2, JvMonthCalendar1->DateTime().date());
 }
 

@@ -81,16 +81,15 @@ void TForm1::buildRegions()
     auto *restLayout = tight(new QHBoxLayout(rest));
     buildEditorArea(rest);
     restLayout->addWidget(Panel1, 1);
-    buildAgenda(rest);
-    restLayout->addWidget(panel_cal);
+    m_agendaLayout = restLayout; // the agenda goes beside the editor area
     Splitter1->addWidget(rest);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     SetFilePanelWidth(169);
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { m_filePanelWidth = Splitter1->sizes().value(0); });
 
-    buildPhraseLists(central);
-    outer->addWidget(PANEL_LISTES);
+    m_phraseListsLayout = outer; // the phrase lists go below the splitter
+    holdDesignLists();
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -263,18 +262,13 @@ void TForm1::buildAgenda(QWidget *parent)
     HEURES->setObjectName(QStringLiteral("HEURES"));
     MINUTES = new TJvComboBox(TJvComboBox::csSimple, JvCaptionPanel1->Body());
     MINUTES->setObjectName(QStringLiteral("MINUTES"));
-    for (TJvComboBox *c : {HEURES, MINUTES}) {
+    for (TJvComboBox *c : {HEURES.get(), MINUTES.get()}) {
         c->setFixedSize(40, 190);
         c->setFont(tahomaPixels(13, true));
         slot->addWidget(c, 0, Qt::AlignTop);
     }
-    HEURES->SetItems({QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
-                      QStringLiteral("14"), QStringLiteral("15"), QStringLiteral("16"), QStringLiteral("17"),
-                      QStringLiteral("18")});
-    HEURES->SetText(QStringLiteral("09"));
-    MINUTES->SetItems({QStringLiteral("00"), QStringLiteral("15"), QStringLiteral("20"), QStringLiteral("30"),
-                       QStringLiteral("40"), QStringLiteral("45")});
-    MINUTES->SetText(QStringLiteral("00"));
+    takeHeldList(HEURES);
+    takeHeldList(MINUTES);
 
     auto *right = new QWidget(JvCaptionPanel1->Body());
     auto *rightLayout = new QVBoxLayout(right);
@@ -284,7 +278,7 @@ void TForm1::buildAgenda(QWidget *parent)
     lbl_jour->setObjectName(QStringLiteral("lbl_jour"));
     lbl_jour2 = new TFramedLabel(QStringLiteral("..."), right);
     lbl_jour2->setObjectName(QStringLiteral("lbl_jour2"));
-    for (QLabel *l : {lbl_jour, lbl_jour2}) {
+    for (QLabel *l : {lbl_jour.get(), lbl_jour2.get()}) {
         l->setFixedHeight(22);
         l->setFont(tahomaPixels(16, true));
         rightLayout->addWidget(l);
@@ -302,7 +296,7 @@ void TForm1::buildAgenda(QWidget *parent)
     Button4->setObjectName(QStringLiteral("Button4"));
     Button3 = new QPushButton(RVSuivant->text(), right);
     Button3->setObjectName(QStringLiteral("Button3"));
-    for (QPushButton *b : {Button1, Button4, Button3})
+    for (QPushButton *b : {Button1.get(), Button4.get(), Button3.get()})
         rightLayout->addWidget(b);
     connect(Button1, &QPushButton::clicked, RV, &QAction::trigger);
     connect(Button4, &QPushButton::clicked, BTN_COPY, &QAction::trigger);
@@ -312,7 +306,6 @@ void TForm1::buildAgenda(QWidget *parent)
     connectAgenda();
 
     connect(panel_cal, &TCaptionPanel::ButtonClick, this, [this] { RunGuarded([this] { panel_calButtonClick(); }); });
-    panel_cal->hide();
 }
 
 void TForm1::buildPhraseLists(QWidget *parent)
@@ -322,21 +315,98 @@ void TForm1::buildPhraseLists(QWidget *parent)
     auto *layout = new QHBoxLayout(PANEL_LISTES);
     layout->setContentsMargins(0, 1, 0, 1);
     layout->setSpacing(0);
-    const QStringList design = {QStringLiteral("Bonjour,"), QStringLiteral("Chère madame,"),
-                                QStringLiteral("Merci de confirmer"), QStringLiteral("Bien cordialement."),
-                                QString(), QString()};
     for (int i = 0; i < 6; ++i) {
         auto *c = new TJvComboBox(TJvComboBox::csSimple, PANEL_LISTES);
         c->setObjectName(QStringLiteral("Liste%1").arg(i + 1));
         c->setFixedHeight(71);
         c->SetItemHeight(13);
-        if (i < 5)
-            c->setFixedWidth(132);
-        if (!design[i].isEmpty())
-            c->AddItem(design[i]);
         Liste[i] = c;
+        takeHeldList(Liste[i]);
         layout->addWidget(c, i == 5 ? 1 : 0);
     }
-    Liste[0]->SetText(QStringLiteral("Bonjour,"));
+    sizePhraseLists();
+}
+
+// Five lists share the window's width, the last takes the rest.
+void TForm1::sizePhraseLists()
+{
+    for (int i = 0; i < 5; ++i) {
+        if (TJvComboBox *list = Liste[i].IfMade())
+            list->setFixedWidth(m_phraseListWidth);
+    }
+}
+
+// The agenda and the phrase lists, hidden, in their places: the agenda beside
+// the editor area, the lists below. Made together, their controls come in
+// the tab order as designed, after the editor area's.
+void TForm1::makeOptionalPanels()
+{
+    buildAgenda(m_agendaLayout->parentWidget());
+    panel_cal->hide();
+    m_agendaLayout->addWidget(panel_cal);
+    buildPhraseLists(m_phraseListsLayout->parentWidget());
     PANEL_LISTES->hide();
+    m_phraseListsLayout->addWidget(PANEL_LISTES);
+    connectPhraseListControls();
+    nameOptionalPanels();
+    if (m_agendaTime.isValid())
+        showAgendaAt(m_agendaTime);
+}
+
+// The design's lists of the optional panels, until they are made.
+void TForm1::holdDesignLists()
+{
+    m_heldLists.insert(&HEURES, {{QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
+                                  QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("15"),
+                                  QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("18")},
+                                 QStringLiteral("09")});
+    m_heldLists.insert(&MINUTES, {{QStringLiteral("00"), QStringLiteral("15"), QStringLiteral("20"),
+                                   QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("45")},
+                                  QStringLiteral("00")});
+    const QStringList design = {QStringLiteral("Bonjour,"), QStringLiteral("Chère madame,"),
+                                QStringLiteral("Merci de confirmer"), QStringLiteral("Bien cordialement."),
+                                QString(), QString()};
+    for (int i = 0; i < 6; ++i) {
+        HeldList held;
+        if (!design[i].isEmpty())
+            held.items << design[i];
+        if (i == 0)
+            held.text = design[i];
+        m_heldLists.insert(&Liste[i], held);
+    }
+}
+
+void TForm1::takeHeldList(TMadeOnUse<TJvComboBox> &list)
+{
+    const HeldList held = m_heldLists.take(&list);
+    list->SetItems(held.items);
+    list->SetText(held.text);
+}
+
+QStringList TForm1::regionListItems(const TMadeOnUse<TJvComboBox> &list) const
+{
+    if (const TJvComboBox *made = list.IfMade())
+        return made->Items();
+    return m_heldLists.value(&list).items;
+}
+
+void TForm1::setRegionListItems(TMadeOnUse<TJvComboBox> &list, const QStringList &items)
+{
+    if (TJvComboBox *made = list.IfMade())
+        made->SetItems(items);
+    else
+        m_heldLists[&list].items = items;
+}
+
+// A phrase list shows its first phrase.
+void TForm1::showFirstItem(TMadeOnUse<TJvComboBox> &list)
+{
+    if (TJvComboBox *made = list.IfMade()) {
+        if (made->ItemCount() > 0)
+            made->SetText(made->ItemText(0));
+    } else {
+        HeldList &held = m_heldLists[&list];
+        if (!held.items.isEmpty())
+            held.text = held.items.first();
+    }
 }

@@ -11,14 +11,18 @@
 
 #include <QAction>
 
-#include <algorithm>
-
 void TForm1::connectPhraseLists()
 {
     connect(Insrer1, &QAction::triggered, this, [this] { RunGuarded([this] { Insrer1Click(); }); });
     connect(Supprimer2, &QAction::triggered, this, [this] { RunGuarded([this] { Supprimer2Click(); }); });
+}
+
+// The lists themselves, once made.
+void TForm1::connectPhraseListControls()
+{
     for (int i = 0; i < 6; ++i) {
         TJvComboBox *list = Liste[i];
+        attachPopup(list, PopupCombo);
         connect(list, &TJvComboBox::OnExit, this, [this, list] { RunGuarded([this, list] { ListeExit(list); }); });
         if (i != 2)
             connect(list, &TJvComboBox::OnDblClick, this, [this] { RunGuarded([this] { ListeDblClick(); }); });
@@ -28,7 +32,13 @@ void TForm1::connectPhraseLists()
 TJvComboBox *TForm1::FocusedPhraseList() const
 {
     TJvComboBox *combo = TJvComboBox::FromFocusWidget(focusWidget());
-    return std::find(std::begin(Liste), std::end(Liste), combo) != std::end(Liste) ? combo : nullptr;
+    if (!combo)
+        return nullptr;
+    for (const TMadeOnUse<TJvComboBox> &list : Liste) {
+        if (list.IfMade() == combo)
+            return combo;
+    }
+    return nullptr;
 }
 
 TJvComboBox *TForm1::FocusedJvCombo() const

@@ -79,20 +79,20 @@ void TForm1::buildSideLists()
 {
     const QString dir = GetAppDir();
     m_sideLists.clear();
-    auto addCombo = [this, &dir](TJvComboBox *combo, const QString &name, bool phrases) {
-        m_sideLists.push_back({TSideFile(dir + name, combo->Items()), [combo] { return combo->Items(); },
-                               [combo](const QStringList &items) { combo->SetItems(items); },
-                               phrases ? combo : nullptr});
+    // The lists of the optional panels, made or not.
+    auto addList = [this, &dir](TMadeOnUse<TJvComboBox> &list, const QString &name, int phraseList) {
+        m_sideLists.push_back({TSideFile(dir + name, regionListItems(list)),
+                               [this, &list] { return regionListItems(list); },
+                               [this, &list](const QStringList &items) { setRegionListItems(list, items); },
+                               phraseList});
     };
-    addCombo(HEURES, QStringLiteral("heures.txt"), false);
-    addCombo(MINUTES, QStringLiteral("minutes.txt"), false);
-    for (int i = 1; i <= 6; ++i) {
-        if (auto *list = findChild<TJvComboBox *>(QStringLiteral("Liste%1").arg(i)))
-            addCombo(list, list->objectName() + QStringLiteral(".txt"), true);
-    }
+    addList(HEURES, QStringLiteral("heures.txt"), -1);
+    addList(MINUTES, QStringLiteral("minutes.txt"), -1);
+    for (int i = 0; i < 6; ++i)
+        addList(Liste[i], QStringLiteral("Liste%1.txt").arg(i + 1), i);
     m_sideLists.push_back({TSideFile(dir + QStringLiteral("DERNIERS.TXT"), listItems(ListBox1), kRecentEntries),
                            [this] { return listItems(ListBox1); },
-                           [this](const QStringList &items) { setListItems(ListBox1, items); }, nullptr});
+                           [this](const QStringList &items) { setListItems(ListBox1, items); }, -1});
 }
 
 void TForm1::loadSettings()
@@ -142,8 +142,8 @@ void TForm1::loadSettings()
         case FileReadResult::Missing:
             break;
         }
-        if (list.phrases && list.phrases->ItemCount() > 0)
-            list.phrases->SetText(list.phrases->ItemText(0));
+        if (list.phraseList >= 0)
+            showFirstItem(Liste[list.phraseList]);
     }
 
     if (!unreadable.isEmpty()) {
@@ -215,7 +215,7 @@ void TForm1::saveSideList(SideList &list, QStringList &failures, QStringList &no
 void TForm1::savePhraseList(TJvComboBox *phrases)
 {
     for (SideList &list : m_sideLists) {
-        if (list.phrases == phrases && phrases) {
+        if (phrases && list.phraseList >= 0 && Liste[list.phraseList].IfMade() == phrases) {
             QStringList failures, notes;
             saveSideList(list, failures, notes);
             reportSaves(failures, notes);

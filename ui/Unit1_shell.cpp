@@ -82,9 +82,22 @@ void TForm1::AfficherExecute()
     } catch (const std::exception &e) {
         ShowMessage(QStringLiteral("ERR#382 -> AfficherExecute : \r\n") + ExceptionMessage(e));
     }
-    panel_cal->setVisible(chk_AGENDA->isChecked());
-    PANEL_LISTES->setVisible(chk_LISTES->isChecked());
+    showAgenda(chk_AGENDA->isChecked());
+    showPhraseLists(chk_LISTES->isChecked());
     StatusBar1->setVisible(chk_BARRE->isChecked());
+}
+
+// Panels never made are hidden already: hiding them makes nothing.
+void TForm1::showAgenda(bool shown)
+{
+    if (shown || OptionalPanels.IsMade())
+        panel_cal->setVisible(shown);
+}
+
+void TForm1::showPhraseLists(bool shown)
+{
+    if (shown || OptionalPanels.IsMade())
+        PANEL_LISTES->setVisible(shown);
 }
 
 void TForm1::AfficherMINIExecute()
@@ -92,13 +105,13 @@ void TForm1::AfficherMINIExecute()
     MiniMode = true;
     RememberedWidth = width();
     resize(FilePanelWidth() + 20, height());
-    panel_cal->hide();
+    showAgenda(false);
 }
 
 void TForm1::AfficherMAXIExecute()
 {
     MiniMode = false;
-    panel_cal->setVisible(chk_AGENDA->isChecked());
+    showAgenda(chk_AGENDA->isChecked());
     if (RememberedWidth > width()) {
         resize(RememberedWidth, height());
     } else {
@@ -184,9 +197,8 @@ void TForm1::FormResize()
     // The save bar's layout keeps "Sauver" at half of its width; the file
     // panel keeps its width.
     SetFilePanelWidth(m_filePanelWidth);
-    for (TJvComboBox *c : findChildren<TJvComboBox *>())
-        if (c->objectName().contains(QLatin1String("Liste")) && c != Liste[5])
-            c->setFixedWidth(width() / 6);
+    m_phraseListWidth = width() / 6;
+    sizePhraseLists();
 }
 
 void TForm1::chk_STAYONTOPClick()
@@ -196,13 +208,13 @@ void TForm1::chk_STAYONTOPClick()
 
 void TForm1::chk_AGENDAClick()
 {
-    panel_cal->setVisible(chk_AGENDA->isChecked());
+    showAgenda(chk_AGENDA->isChecked());
     FormResize();
 }
 
 void TForm1::chk_LISTESClick()
 {
-    PANEL_LISTES->setVisible(chk_LISTES->isChecked());
+    showPhraseLists(chk_LISTES->isChecked());
     FormResize();
 }
 
