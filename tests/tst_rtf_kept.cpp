@@ -90,6 +90,9 @@ void TestRtfKept::keptThroughSave_data()
         << QByteArray("{\\rtf1 {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}{\\field{\\*\\fldinst PAGE}{\\fldrslt 2}}}")
         << QString("12")
         << QByteArrayList{"{\\field{\\*\\fldinst PAGE}{\\fldrslt", " 1}}{\\field{\\*\\fldinst PAGE}{\\fldrslt", " 2}}"};
+    QTest::newRow("field whose result is only unseen RTF")
+        << QByteArray("{\\rtf1 a{\\field{\\*\\fldinst REF sig}{\\fldrslt{\\*\\bkmkstart x}}}b}") << QString("ab")
+        << QByteArrayList{"a{\\field{\\*\\fldinst REF sig}{\\fldrslt{\\*\\bkmkstart x}}}b"};
     QTest::newRow("bookmarks and unknown groups")
         << QByteArray("{\\rtf1 a{\\*\\bkmkstart sig}b{\\*\\bkmkend sig}{\\*\\inconnu {\\b x}}c}") << QString("abc")
         << QByteArrayList{"a{\\*\\bkmkstart sig}b{\\*\\bkmkend sig}{\\*\\inconnu{\\b x}}c"};

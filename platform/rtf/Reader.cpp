@@ -1142,6 +1142,10 @@ void Reader::insertKept(const QByteArray &kept, const QString &shown)
         return;
     startRun();
     flushRun();
+    // What a field's result holds, unseen or not, is its result: the field
+    // is written back around it, once.
+    if (!m_fields.isEmpty() && m_fields.last().inResult)
+        m_fields.last().hasResult = true;
     CharProps props = state().chr;
     props.hidden = false;
     QTextCharFormat f = charFormat(props);
