@@ -228,6 +228,9 @@ void TestRtfTables::shape_data()
                       + "\\trowd\\trleft-108\\clvmgf\\cellx1000\\cellx2000\\pard\\intbl e\\cell f\\cell\\u233\\row "
                       + wordRow("\\clvmrg\\cellx1000\\cellx2000", {"", "g"}) + "\\pard fin\\par}")
         << QString::fromUtf8("\n[a|b;c|d/ée/f/é/g]\nfin") << "73.9,66.7";
+    QTest::newRow("a cell's paragraph said to stand outside the table, with kept words")
+        << QByteArray("{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\itap0\\aenddoc\\cell\\row\\pard fin\\par}")
+        << QString::fromUtf8("\n[a|b\uFFFC]\nfin") << "66.7,66.7";
     QTest::newRow("nesting deeper than kept")
         << QByteArray("{\\rtf1\\trowd\\cellx1000\\pard\\intbl\\itap40 a\\nestcell\\pard\\intbl b\\cell\\row}")
         << "\n[/[/[/[/[/[/[/[a]/]/]/]/]/]/]/b]\n" << "66.7";

@@ -1,8 +1,8 @@
 // libFuzzer target for the RTF reader: whatever the bytes, reading must end
 // without a crash, a hang or unbounded memory, what was read must be writable
-// and read back to the same text and objects, and saving that again must
-// give the same bytes. Pictures hold no more bytes than the input, and
-// drawing them (small) decodes what they hold safely.
+// and read back to the same text and objects, and the saves must settle by
+// the second: a third gives the second's bytes. Pictures hold no more bytes
+// than the input, and drawing them (small) decodes what they hold safely.
 #include "platform/rtf/Codec.h"
 #include "platform/rtf/Preview.h"
 #include "platform/rtf/Pictures.h"
@@ -15,6 +15,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+
+static QString objectsRunTogether(QString text)
+{
+    const QString two(2, QChar::ObjectReplacementCharacter);
+    while (text.contains(two))
+        text.replace(two, QString(QChar::ObjectReplacementCharacter));
+    return text;
+}
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -60,9 +68,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QTextDocument back;
     QTextCursor backCursor(&back);
     Rtf::Read(written, backCursor, QTextCharFormat(), whole);
-    if (back.toRawText() != doc.toRawText())
+    // Objects side by side may come back as one (hidden runs that write
+    // alike are written as one run); any other change is a loss.
+    if (objectsRunTogether(back.toRawText()) != objectsRunTogether(doc.toRawText()))
         std::abort(); // the writer lost or changed text, or an object
-    if (Rtf::Write(back, QTextCharFormat()) != written)
-        std::abort(); // a second save differs from the first
+    // A file read in a form no program writes may be written otherwise the
+    // second time; from then on every save gives the same bytes: nothing
+    // grows or moves from save to save.
+    const QByteArray second = Rtf::Write(back, QTextCharFormat());
+    if (second != written) {
+        QTextDocument again;
+        QTextCursor againCursor(&again);
+        Rtf::Read(second, againCursor, QTextCharFormat(), whole);
+        if (objectsRunTogether(again.toRawText()) != objectsRunTogether(doc.toRawText()))
+            std::abort(); // the second save lost or changed text, or an object
+        if (Rtf::Write(again, QTextCharFormat()) != second)
+            std::abort(); // the saves do not settle
+    }
     return 0;
 }

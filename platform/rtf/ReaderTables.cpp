@@ -675,9 +675,15 @@ void Reader::tableCell(bool nested)
         return;
     }
     reachTableLevel(level, TableEvent::CellEnd);
+    // The mark ends a cell of the open table: what its paragraph holds is
+    // the cell's, though the paragraph said it stood outside ("\itap0").
+    if (state().para.itap < level)
+        state().para.itap = level;
     // Words kept in the cell's text stay in the cell.
     if (!m_keptWords.isEmpty())
         startRun();
+    if (m_tables->open.empty())
+        return;
     Tables::Open &o = m_tables->open.back();
     flushRun();
     if (!o.appending) {
