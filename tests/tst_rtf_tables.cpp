@@ -231,6 +231,9 @@ void TestRtfTables::shape_data()
     QTest::newRow("a cell's paragraph said to stand outside the table, with kept words")
         << QByteArray("{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\itap0\\aenddoc\\cell\\row\\pard fin\\par}")
         << QString::fromUtf8("\n[a|b\uFFFC]\nfin") << "66.7,66.7";
+    QTest::newRow("a row word in a field of a cell is the field's")
+        << QByteArray("{\\rtf1\\trowd\\cellx1000\\pard\\intbl a{\\field\\trhdr{\\*\\fldinst PAGE}}\\cell\\row\\pard fin\\par}")
+        << QString::fromUtf8("\n[a\uFFFC]\nfin") << "66.7";
     QTest::newRow("nesting deeper than kept")
         << QByteArray("{\\rtf1\\trowd\\cellx1000\\pard\\intbl\\itap40 a\\nestcell\\pard\\intbl b\\cell\\row}")
         << "\n[/[/[/[/[/[/[/[a]/]/]/]/]/]/]/b]\n" << "66.7";

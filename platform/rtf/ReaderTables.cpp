@@ -896,11 +896,12 @@ std::vector<Reader::ScannedRow> Reader::scanTable(int level, TableEvent first)
     struct Frame {
         Dest dest;
         int itap;
+        bool field; // in a field's group: its words are the field's, kept with it, not the row's
     };
     std::vector<Frame> stack;
     stack.reserve(m_stack.size() + 32);
     for (const State &s : std::as_const(m_stack))
-        stack.push_back({s.dest, s.para.itap});
+        stack.push_back({s.dest, s.para.itap, false});
     int overflow = 0;
     bool ignorable = false, opened = false, going = true;
     Tokenizer tokens = *m_tokens;
@@ -942,8 +943,12 @@ std::vector<Reader::ScannedRow> Reader::scanTable(int level, TableEvent first)
                 break;
             const string_view word(t.data, size_t(t.size));
             if (!justOpened && (startsWith(word, "cl") || startsWith(word, "brdr"))) { // most words of a table
-                if (f.dest == Dest::Text && qMax(1, f.itap) == level)
+                if (f.dest == Dest::Text && !f.field && qMax(1, f.itap) == level)
                     def.word(word, t, m_colors);
+                break;
+            }
+            if (word == "field" && f.dest == Dest::Text) {
+                f.field = true;
                 break;
             }
             Dest d = Dest::Text;
@@ -979,7 +984,7 @@ std::vector<Reader::ScannedRow> Reader::scanTable(int level, TableEvent first)
                     if (f.dest == Dest::Text)
                         going = event(TableEvent::RowEnd,
                                       markLevel(name.size() > 3 ? Mark::NestRow : Mark::Row, f.itap, level));
-                } else if (f.dest == Dest::Text) {
+                } else if (f.dest == Dest::Text && !f.field) {
                     if (name == "trowd")
                         f.itap = qMax(f.itap, 1);
                     if (qMax(1, f.itap) == level)
