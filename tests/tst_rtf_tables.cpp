@@ -234,6 +234,9 @@ void TestRtfTables::shape_data()
     QTest::newRow("a row word in a field of a cell is the field's")
         << QByteArray("{\\rtf1\\trowd\\cellx1000\\pard\\intbl a{\\field\\trhdr{\\*\\fldinst PAGE}}\\cell\\row\\pard fin\\par}")
         << QString::fromUtf8("\n[a\uFFFC]\nfin") << "66.7";
+    QTest::newRow("a row end in a field of a cell is the field's")
+        << QByteArray("{\\rtf1\\trowd\\cellx1000\\pard\\intbl a{\\field\\row}\\cellx2000\\row b\\par}")
+        << QString::fromUtf8("\n[a\uFFFC|;b|]\n") << "66.7,66.7";
     QTest::newRow("nesting deeper than kept")
         << QByteArray("{\\rtf1\\trowd\\cellx1000\\pard\\intbl\\itap40 a\\nestcell\\pard\\intbl b\\cell\\row}")
         << "\n[/[/[/[/[/[/[/[a]/]/]/]/]/]/]/b]\n" << "66.7";

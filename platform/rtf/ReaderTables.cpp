@@ -897,11 +897,12 @@ std::vector<Reader::ScannedRow> Reader::scanTable(int level, TableEvent first)
         Dest dest;
         int itap;
         bool field; // in a field's group: its words are the field's, kept with it, not the row's
+        bool fieldPrefix; // and before its result, where no cell or row ends either
     };
     std::vector<Frame> stack;
     stack.reserve(m_stack.size() + 32);
     for (const State &s : std::as_const(m_stack))
-        stack.push_back({s.dest, s.para.itap, false});
+        stack.push_back({s.dest, s.para.itap, false, false});
     int overflow = 0;
     bool ignorable = false, opened = false, going = true;
     Tokenizer tokens = *m_tokens;
@@ -948,7 +949,7 @@ std::vector<Reader::ScannedRow> Reader::scanTable(int level, TableEvent first)
                 break;
             }
             if (word == "field" && f.dest == Dest::Text) {
-                f.field = true;
+                f.field = f.fieldPrefix = true;
                 break;
             }
             Dest d = Dest::Text;
@@ -965,6 +966,8 @@ std::vector<Reader::ScannedRow> Reader::scanTable(int level, TableEvent first)
                     going = event(TableEvent::Content, f.itap);
                 if (d != Dest::Text || f.dest == Dest::Text || f.dest == Dest::Upr)
                     f.dest = d;
+                if (d == Dest::Text)
+                    f.fieldPrefix = false; // a field's result
             } else if (role == WordRole::Pard) {
                 f.itap = 0;
             } else if (role == WordRole::Content) {
@@ -977,11 +980,11 @@ std::vector<Reader::ScannedRow> Reader::scanTable(int level, TableEvent first)
                 } else if (name == "itap") {
                     f.itap = qBound(0, t.hasParam ? t.param : 1, kMaxLevel);
                 } else if (name == "cell" || name == "nestcell") {
-                    if (f.dest == Dest::Text)
+                    if (f.dest == Dest::Text && !f.fieldPrefix)
                         going = event(TableEvent::CellEnd,
                                       markLevel(name.size() > 4 ? Mark::NestCell : Mark::Cell, f.itap, level));
                 } else if (name == "row" || name == "nestrow") {
-                    if (f.dest == Dest::Text)
+                    if (f.dest == Dest::Text && !f.fieldPrefix)
                         going = event(TableEvent::RowEnd,
                                       markLevel(name.size() > 3 ? Mark::NestRow : Mark::Row, f.itap, level));
                 } else if (f.dest == Dest::Text && !f.field) {
