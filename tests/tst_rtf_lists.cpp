@@ -156,6 +156,9 @@ void TestRtfLists::listForms_data()
                         "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}")
         << QString::fromUtf8("Ш1.|Ш2.") << QString::fromUtf8("1[Ш#.]@1|1[Ш#.]@1")
         << QByteArrayList{"{\\leveltext\\'03\\u1064?\\'00.;}", "\\u1064?2.\\tab}"};
+    QTest::newRow("a level text shorter than its length says")
+        << wordDocument(level(0, "\\'09\\'00."), item(0, "a") + item(0, "b")) << "1.|2." << "1[#.]@1|1[#.]@1"
+        << QByteArrayList{"{\\leveltext\\'02\\'00.;}", "2.\\tab}"};
     QTest::newRow("\\pn with text before and after the number")
         << QByteArray("{\\rtf1\\pard{\\pntext (1)\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxtb (}{\\pntxta )}}"
                       "a\\par{\\pntext (2)\\tab}b\\par}")

@@ -250,13 +250,18 @@ QString levelTextChars(const QByteArray &group, int codepage, int uc, QByteArray
     return chars;
 }
 
-// A level's text from its characters: the length comes first.
+// A level's text from its characters: the length comes first, the ";" that
+// ends the group last. A length beyond the characters there are stops at
+// that ";", which is no part of the text.
 QString levelText(const QString &chars)
 {
     if (chars.isEmpty())
         return QString();
-    QString text = chars.mid(1, chars.at(0).unicode());
-    return text;
+    const int length = chars.at(0).unicode();
+    QString text = chars.mid(1);
+    if (length >= text.size() && text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    return text.left(length);
 }
 
 // A {\leveltext ...} group written so that it reads the same under any code page.
