@@ -131,6 +131,9 @@ void TestRtfKept::keptThroughSave_data()
         << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Georgia;}}\\f1 a{\\*\\inconnu{\\fonttbl{\\f1\\fcharset2 Symbol;}}}"
                       "b{\\rtf0{\\fonttbl{\\f1\\fcharset2 Symbol;}}c}d}")
         << QString("abcd") << QByteArrayList{"Georgia;}}"};
+    QTest::newRow("a code page word in a kept group changes nothing")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\*\\listtable{\\list{\\ansicpg10000}\\listid5}}a\\'ae}")
+        << QString::fromUtf8("a®") << QByteArrayList{"a\\'ae"};
     QTest::newRow("kept group in a code page of its own")
         << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\uc2 a{\\*\\inconnu \\u915\\'81\\'82}b}") << QString("ab")
         << QByteArrayList{"{\\*\\inconnu\\uc2\\u915\\'81\\'82}"};

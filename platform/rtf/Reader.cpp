@@ -1296,6 +1296,11 @@ void Reader::kwUnicodeSkip(const Token &t, int)
 
 void Reader::kwCodepage(const Token &t, int arg)
 {
+    // The document's code page is said in the document's own group; one met
+    // in another group (kept with a list, a damaged table) changes nothing,
+    // or the text after that group would read otherwise once saved.
+    if (m_stack.size() != 2)
+        return;
     m_codepageKnown = false;
     const int cp = arg ? arg : (t.hasParam ? t.param : 1252);
     if (arg == 0 || m_docCodepage == 1252)
